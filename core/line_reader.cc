@@ -1,0 +1,72 @@
+#include "core/line_reader.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/str_util.h"
+
+namespace quorlex {
+
+namespace {
+// Most entries fit in one small read; a longer one is continued in larger reads.
+constexpr std::size_t kFirstRead = 2048;
+}  // namespace
+
+LinePiece takeLine(const char* data, std::size_t size, int nc) {
+  std::size_t limit = static_cast<std::size_t>(nc - 1) < size ? static_cast<std::size_t>(nc - 1) : size;
+  const void* lf = std::memchr(data, '\n', limit);
+  std::size_t consumed = lf == nullptr ? limit : static_cast<const char*>(lf) - data + 1;
+  const void* nul = std::memchr(data, '\0', consumed);
+  std::size_t n = nul == nullptr ? consumed : static_cast<const char*>(nul) - data;
+  return LinePiece{data, strippedLength(data, n), consumed};
+}
+
+void FileLineReader::fill(std::size_t want) {
+  if (begin_ > 0) {
+    std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  while (!exhausted_ && end_ < want) {
+    std::size_t ask = sizeof buffer_ - end_;
+    if (end_ == 0 && ask > kFirstRead) ask = kFirstRead;
+    ssize_t got = pread(fd_, buffer_ + end_, ask, static_cast<off_t>(filePosition_));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      exhausted_ = true;
+      break;
+    }
+    bool sawLineEnd = std::memchr(buffer_ + end_, '\n', static_cast<std::size_t>(got)) != nullptr;
+    end_ += static_cast<std::size_t>(got);
+    filePosition_ += static_cast<std::uint64_t>(got);
+    if (sawLineEnd) break;
+  }
+}
+
+int FileLineReader::readLine(int nc, const char** text) {
+  std::size_t want = static_cast<std::size_t>(nc - 1);
+  std::size_t buffered = end_ - begin_;
+  if (buffered < want && !exhausted_ && std::memchr(buffer_ + begin_, '\n', buffered) == nullptr) {
+    fill(want);
+  }
+  if (end_ == begin_) return -1;
+  LinePiece piece = takeLine(buffer_ + begin_, end_ - begin_, nc);
+  begin_ += piece.consumed;
+  *text = piece.text;
+  return static_cast<int>(piece.length);
+}
+
+bool FileLineReader::holdsAtLeast(std::uint64_t n) {
+  std::uint64_t buffered = end_ - begin_;
+  if (buffered >= n) return true;
+  if (exhausted_) return false;
+  struct stat st;
+  if (fstat(fd_, &st) != 0 || st.st_size < 0) return false;
+  std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+  return size >= filePosition_ && size - filePosition_ >= n - buffered;
+}
+
+}  // namespace quorlex

@@ -1,0 +1,58 @@
+// Reading thesaurus files line by line, each line taken as one fgets(buf, nc, stream)
+// would take it and then stripped by the line-end rule (see strippedLength).
+#ifndef QUORLEX_CORE_LINE_READER_H_
+#define QUORLEX_CORE_LINE_READER_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quorlex {
+
+// Buffer limits: the index is read as lines of at most 199 bytes, the data file as lines
+// of at most 16,382; longer lines continue as the next line.
+constexpr int kIndexLineLimit = 200;
+constexpr int kDataLineLimit = 16383;
+
+struct LinePiece {
+  const char* text;      // start of the line; not NUL-terminated
+  std::size_t length;    // bytes up to the first NUL, less the stripped line end
+  std::size_t consumed;  // bytes the read took: through the LF, or nc - 1 at most
+};
+
+// The line at the front of the `size` bytes at `data`.
+// REQUIRES: size > 0 and nc > 1.
+LinePiece takeLine(const char* data, std::size_t size, int nc);
+
+// Reads the lines of a file from a byte position with positioned reads, so readers on
+// one descriptor never disturb each other. Holds at most one line limit of bytes.
+class FileLineReader {
+ public:
+  FileLineReader(int fd, std::uint64_t position) : fd_(fd), filePosition_(position) {}
+
+  // Not copyable: `*text` handed out by readLine points into the reader.
+  FileLineReader(const FileLineReader&) = delete;
+  FileLineReader& operator=(const FileLineReader&) = delete;
+
+  // The length of the next line, with `*text` at its first byte until the next call;
+  // -1 at the end of the file or on a read error, leaving `*text` alone.
+  // REQUIRES: 1 < nc <= kDataLineLimit.
+  int readLine(int nc, const char** text);
+
+  // Whether the file holds at least `n` more bytes after those read so far.
+  bool holdsAtLeast(std::uint64_t n);
+
+ private:
+  // Reads until `want` bytes are buffered, an LF is buffered, or the file ends.
+  void fill(std::size_t want);
+
+  int fd_;
+  std::uint64_t filePosition_;  // where the next pread starts
+  std::size_t begin_ = 0;       // first unread byte in buffer_
+  std::size_t end_ = 0;         // one past the last buffered byte
+  bool exhausted_ = false;      // end of file or a read error seen
+  char buffer_[kDataLineLimit + 1];
+};
+
+}  // namespace quorlex
+
+#endif  // QUORLEX_CORE_LINE_READER_H_

@@ -1,0 +1,55 @@
+#include "tests/testing/temp_dir.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace quorlex {
+namespace testing {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quorlex-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::write(const std::string& name, const std::string& bytes) const {
+  std::string target = file(name);
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + target);
+  return target;
+}
+
+ThesaurusFiles writeThesaurus(const TempDir& dir, const std::string& prefix,
+                              const std::string& encoding, std::vector<Entry> entries) {
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return a.word < b.word; });
+  std::string data = encoding + "\n";
+  std::string index = encoding + "\n" + std::to_string(entries.size()) + "\n";
+  for (const Entry& entry : entries) {
+    index += entry.word + "|" + std::to_string(data.size()) + "\n";
+    data += entry.word + "|" + std::to_string(entry.meanings.size()) + "\n";
+    for (const std::string& line : entry.meanings) data += line + "\n";
+  }
+  return ThesaurusFiles{dir.write(prefix + ".idx", index), dir.write(prefix + ".dat", data)};
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+}  // namespace testing
+}  // namespace quorlex

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages quorlex builds and tests with, when any is missing.
+# Usage: bash scripts/deps.sh   (as root, or with sudo available)
+set -euo pipefail
+
+packages=(
+  cmake g++ make git pkg-config
+  libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
+  wordnet-base locales-all
+  clang libclang-rt-14-dev valgrind
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+echo "quorlex: installing ${missing[*]}" >&2
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

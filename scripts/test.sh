@@ -24,3 +24,9 @@ step "Release"
 cmake -S . -B "$root/release" -DCMAKE_BUILD_TYPE=Release -DQUORLEX_WERROR=ON >/dev/null
 cmake --build "$root/release" -j "$jobs"
 ctest --test-dir "$root/release" --output-on-failure -j "$jobs"
+
+step "ThreadSanitizer: lookups on one object from many threads"
+cmake -S . -B "$root/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLEX_WERROR=ON \
+  -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
+cmake --build "$root/tsan" -j "$jobs" --target concurrency_test
+TSAN_OPTIONS="halt_on_error=1" ctest --test-dir "$root/tsan" --output-on-failure -R '^Concurrency\.'

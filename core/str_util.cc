@@ -36,10 +36,15 @@ int parseAtoi(const char* p, const char* end) {
   if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
   // Magnitudes past LONG_MAX + 1 are clamped before the sign is applied, as strtol does.
   const std::uint64_t limit = negative ? std::uint64_t{LONG_MAX} + 1 : std::uint64_t{LONG_MAX};
+  constexpr std::uint64_t kNoOverflow = (std::uint64_t{LONG_MAX} - 9) / 10;
   std::uint64_t magnitude = 0;
   for (; p < end && *p >= '0' && *p <= '9'; ++p) {
     unsigned digit = static_cast<unsigned>(*p - '0');
-    magnitude = magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
+    if (magnitude <= kNoOverflow) {
+      magnitude = magnitude * 10 + digit;
+    } else {
+      magnitude = magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
+    }
   }
   long value = negative ? static_cast<long>(0 - magnitude) : static_cast<long>(magnitude);
   return static_cast<int>(value);

@@ -9,8 +9,7 @@
 #include <cstring>
 
 #include "core/heap.h"
-#include "core/line_reader.h"
-#include "core/str_util.h"
+#include "core/index_parser.h"
 #include "quorlex_version.h"
 
 namespace quorlex {
@@ -66,17 +65,6 @@ ReadStatus readWholeFile(std::FILE* file, char** data, std::size_t* size) {
   return ReadStatus::kOk;
 }
 
-// Grows a pair of parallel arrays to `capacity` entries.
-bool growTables(char*** words, std::uint32_t** offsets, std::size_t capacity) {
-  void* grownWords = heap::reallocate(*words, capacity * sizeof(char*));
-  if (grownWords == nullptr) return false;
-  *words = static_cast<char**>(grownWords);
-  void* grownOffsets = heap::reallocate(*offsets, capacity * sizeof(std::uint32_t));
-  if (grownOffsets == nullptr) return false;
-  *offsets = static_cast<std::uint32_t*>(grownOffsets);
-  return true;
-}
-
 }  // namespace
 
 const char* version() { return QUORLEX_VERSION; }
@@ -94,9 +82,6 @@ void Wordvane::load(const char* idxpath, const char* datpath) {
   Wordvane::Finalize();
 }
 
-// The index is read whole and parsed in place: each entry's word is moved to the front
-// of the same block, which is then cut to the words' size, so the loaded index costs the
-// words, one pointer and one offset per entry.
 int Wordvane::thInitialize(const char* indxpath, const char* datpath) {
   std::FILE* index = std::fopen(indxpath, "r");
   if (index == nullptr) return 0;
@@ -104,74 +89,17 @@ int Wordvane::thInitialize(const char* indxpath, const char* datpath) {
   std::size_t size = 0;
   ReadStatus status = readWholeFile(index, &text, &size);
   std::fclose(index);
-  if (status != ReadStatus::kOk) {
-    if (status == ReadStatus::kOutOfMemory) reportOutOfMemory();
-    return 0;
-  }
-
-  std::size_t pos = 0;
-  auto nextLine = [&](LinePiece* line) {
-    if (pos == size) return false;
-    *line = takeLine(text + pos, size - pos, kIndexLineLimit);
-    pos += line->consumed;
-    return true;
-  };
-
-  LinePiece line{};
-  encoding = nextLine(&line) ? copyText(line.text, line.length) : copyText("", 0);
-  if (encoding == nullptr) {
-    std::free(text);
+  if (status == ReadStatus::kReadError) return 0;
+  ParsedIndex parsed;
+  if (status == ReadStatus::kOutOfMemory || parseIndex(text, size, &parsed) != IndexStatus::kOk) {
     reportOutOfMemory();
     return 0;
   }
-  // Without a second line the count comes from the first, which the reader still holds.
-  int declared = nextLine(&line) ? parseAtoi(line.text, line.text + line.length)
-                                 : parseAtoi(encoding, encoding + std::strlen(encoding));
-  if (declared < 0) {
-    std::free(text);
-    reportOutOfMemory();
-    return 0;
-  }
-
-  // The tables follow the entries present, not the declared count.
-  std::size_t capacity = 0;
-  std::size_t wordBytes = 0;
-  while (nw < declared && nextLine(&line) && line.length > 0) {
-    const char* bar = static_cast<const char*>(std::memchr(line.text, '|', line.length));
-    if (bar == nullptr) continue;
-    if (static_cast<std::size_t>(nw) == capacity) {
-      capacity = capacity == 0 ? 1024 : capacity * 2;
-      if (!growTables(&list, &offst, capacity)) {
-        std::free(text);
-        reportOutOfMemory();
-        return 0;
-      }
-    }
-    std::size_t wordLength = static_cast<std::size_t>(bar - line.text);
-    offst[nw] = static_cast<std::uint32_t>(parseAtoi(bar + 1, line.text + line.length));
-    // The word never moves past its own '|', so the offset digits are still intact.
-    std::memmove(text + wordBytes, line.text, wordLength);
-    text[wordBytes + wordLength] = '\0';
-    list[nw] = text + wordBytes;
-    wordBytes += wordLength + 1;
-    ++nw;
-  }
-
-  if (nw == 0) {
-    std::free(text);
-  } else {
-    char* packed = static_cast<char*>(heap::reallocate(text, wordBytes));
-    if (packed == nullptr) {
-      packed = text;  // a block that cannot shrink stays as large as it was
-    } else if (packed != text) {
-      std::uintptr_t from = reinterpret_cast<std::uintptr_t>(text);
-      for (int i = 0; i < nw; ++i) {
-        list[i] = packed + (reinterpret_cast<std::uintptr_t>(list[i]) - from);
-      }
-    }
-    words = packed;
-    if (capacity > static_cast<std::size_t>(nw)) growTables(&list, &offst, static_cast<std::size_t>(nw));
-  }
+  nw = parsed.count;
+  list = parsed.list;
+  offst = parsed.offsets;
+  encoding = parsed.encoding;
+  words = parsed.words;
 
   pdfile = std::fopen(datpath, "r");
   return pdfile == nullptr ? 0 : 1;

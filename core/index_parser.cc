@@ -1,9 +1,13 @@
 #include "core/index_parser.h"
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/heap.h"
 #include "core/line_reader.h"
@@ -13,15 +17,51 @@ namespace quorlex {
 
 namespace {
 
-// Bytes that end the quick scan of an entry's word.
-constexpr std::array<bool, 256> kEndsWord = [] {
-  std::array<bool, 256> table{};
-  table['|'] = table['\n'] = table['\0'] = true;
-  return table;
-}();
+// The quick path reads the text in blocks of up to sixteen bytes, which may reach up to
+// kIndexSlack bytes past its end.
 
-// Offsets of up to this many digits cannot overflow while they are accumulated.
-constexpr std::size_t kQuickDigits = 18;
+std::uint64_t load8(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The first byte of the sixteen at `p` that is '|', LF or NUL, or 16.
+std::size_t firstWordEnd(const char* p) {
+#if defined(__SSE2__)
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('|')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+                              _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+  unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(ends));
+  return marks == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(marks));
+#else
+  for (std::size_t i = 0; i < 16; ++i) {
+    if (p[i] == '|' || p[i] == '\n' || p[i] == '\0') return i;
+  }
+  return 16;
+#endif
+}
+
+// How many of the eight bytes at `p` are decimal digits before the first other byte,
+// with their value.
+std::size_t leadingDigits(const char* p, std::uint64_t* value) {
+  std::uint64_t v = load8(p);
+  // A byte is a digit when its high nibble is 3 and its low nibble plus 6 stays below 16.
+  std::uint64_t other = ((v & 0xF0F0F0F0F0F0F0F0) ^ 0x3030303030303030) |
+                        (((v & 0x0F0F0F0F0F0F0F0F) + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0);
+  std::size_t digits = other == 0 ? 8 : static_cast<std::size_t>(__builtin_ctzll(other)) / 8;
+  if (digits == 0) {
+    *value = 0;
+    return 0;
+  }
+  // Leading zeros fill the bytes after the digits; then pairs, quads and the eight combine.
+  std::uint64_t d = (v & 0x0F0F0F0F0F0F0F0F) << (8 * (8 - digits));
+  d = (d * (10 * 256 + 1)) >> 8;
+  d = ((d & 0x00FF00FF00FF00FF) * (100 * 65536 + 1)) >> 16;
+  d = ((d & 0x0000FFFF0000FFFF) * (10000 * 4294967296ULL + 1)) >> 32;
+  *value = d;
+  return digits;
+}
 
 // The word and offset tables, grown as entries arrive.
 class EntryTables {
@@ -31,8 +71,11 @@ class EntryTables {
     std::free(offsets_);
   }
 
+  // Room for `expected` entries up front, so that a typical index never grows its tables.
+  explicit EntryTables(std::size_t expected) : expected_(expected) {}
+
   bool add(char* word, std::uint32_t offset) {
-    if (count_ == capacity_ && !resize(capacity_ == 0 ? 1024 : capacity_ * 2)) return false;
+    if (count_ == capacity_ && !resize(capacity_ == 0 ? expected_ : capacity_ * 2)) return false;
     list_[count_] = word;
     offsets_[count_] = offset;
     ++count_;
@@ -64,6 +107,7 @@ class EntryTables {
     return true;
   }
 
+  std::size_t expected_;
   char** list_ = nullptr;
   std::uint32_t* offsets_ = nullptr;
   std::size_t count_ = 0;
@@ -76,16 +120,20 @@ class EntryTables {
 // shape, which the general reader then handles.
 bool quickEntry(const char* s, std::size_t limit, std::size_t* wordLength, std::uint32_t* offset,
                 std::size_t* consumed) {
+  if constexpr (__BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__) return false;
   std::size_t i = 0;
-  while (i < limit && !kEndsWord[static_cast<unsigned char>(s[i])]) ++i;
-  if (i == limit || s[i] != '|') return false;
-  std::size_t j = i + 1;
-  std::uint64_t value = 0;
-  while (j < limit && j - i <= kQuickDigits && static_cast<unsigned char>(s[j] - '0') < 10) {
-    value = value * 10 + static_cast<unsigned>(s[j] - '0');
-    ++j;
+  std::size_t step;
+  while ((step = firstWordEnd(s + i)) == 16) {
+    i += 16;
+    if (i >= limit) return false;
   }
-  if (j < limit && s[j] == '\n') {
+  i += step;
+  if (i >= limit || s[i] != '|') return false;
+  std::uint64_t value = 0;
+  std::size_t j = i + 1 + leadingDigits(s + i + 1, &value);
+  // Past the piece, or a ninth digit: the general reader.
+  if (j >= limit || (s[j] >= '0' && s[j] <= '9')) return false;
+  if (s[j] == '\n') {
     *consumed = j + 1;
   } else if (j + 1 < limit && s[j] == '\r' && s[j + 1] == '\n') {
     *consumed = j + 2;
@@ -93,7 +141,7 @@ bool quickEntry(const char* s, std::size_t limit, std::size_t* wordLength, std::
     return false;
   }
   *wordLength = i;
-  *offset = static_cast<std::uint32_t>(value);  // what atoi's int keeps of it, as unsigned
+  *offset = static_cast<std::uint32_t>(value);
   return true;
 }
 
@@ -125,7 +173,9 @@ IndexStatus parseIndex(char* text, std::size_t size, ParsedIndex* index) {
 
   // Each word moves to the front of the text block, which is finally cut to the words'
   // size. A word never moves past its own '|', so the line's offset digits stay intact.
-  EntryTables tables;
+  // Index lines run to about twenty bytes; guessing a little short costs one doubling.
+  constexpr std::size_t kTypicalLine = 16;
+  EntryTables tables(std::min<std::size_t>(static_cast<std::size_t>(declared), (size - pos) / kTypicalLine + 16));
   std::size_t wordBytes = 0;
   constexpr std::size_t kPiece = kIndexLineLimit - 1;
   while (tables.count() < declared && pos < size) {

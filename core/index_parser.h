@@ -7,6 +7,10 @@
 
 namespace quorlex {
 
+// Bytes past the end of an index text that the parser may read (never write); making them
+// zero keeps memory checkers quiet.
+constexpr std::size_t kIndexSlack = 32;
+
 // The loaded index. `words` is one C-heap block holding the `count` words, each ended by a
 // NUL; `list[i]` points at word i inside it and `offsets[i]` is its data-file position.
 // All four blocks belong to whoever receives them; all are null when `count` is 0, except
@@ -29,6 +33,7 @@ enum class IndexStatus {
 // then up to N "word|offset" lines until the end or an empty line; lines without '|' are
 // skipped. Lines are read as 199-byte pieces under the line-end rule. Takes ownership of
 // `text`, a C-heap block, which becomes `words` or is freed.
+// REQUIRES: `text` holds size + kIndexSlack bytes.
 IndexStatus parseIndex(char* text, std::size_t size, ParsedIndex* index);
 
 }  // namespace quorlex

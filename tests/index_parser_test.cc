@@ -62,7 +62,7 @@ Loaded readWithTheCLibrary(const std::string& path) {
 }
 
 Loaded parse(const std::string& bytes) {
-  char* text = static_cast<char*>(std::malloc(bytes.size() + 1));
+  char* text = static_cast<char*>(std::calloc(bytes.size() + kIndexSlack, 1));
   std::memcpy(text, bytes.data(), bytes.size());
   ParsedIndex index;
   IndexStatus status = parseIndex(text, bytes.size(), &index);

@@ -30,7 +30,8 @@ enum class ReadStatus {
   kReadError,
 };
 
-// The whole of an open file in one C-heap block, which the caller frees.
+// The whole of an open file in one C-heap block, which the caller frees, followed by
+// kIndexSlack zero bytes.
 ReadStatus readWholeFile(std::FILE* file, char** data, std::size_t* size) {
   int fd = fileno(file);
   struct stat st;
@@ -38,12 +39,12 @@ ReadStatus readWholeFile(std::FILE* file, char** data, std::size_t* size) {
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
     capacity = static_cast<std::size_t>(st.st_size) + 1;  // +1 sees the end in one read
   }
-  char* buffer = static_cast<char*>(heap::allocate(capacity));
+  char* buffer = static_cast<char*>(heap::allocate(capacity + kIndexSlack));
   if (buffer == nullptr) return ReadStatus::kOutOfMemory;
   std::size_t used = 0;
   for (;;) {
     if (used == capacity) {
-      char* grown = static_cast<char*>(heap::reallocate(buffer, capacity * 2));
+      char* grown = static_cast<char*>(heap::reallocate(buffer, capacity * 2 + kIndexSlack));
       if (grown == nullptr) {
         std::free(buffer);
         return ReadStatus::kOutOfMemory;
@@ -60,6 +61,7 @@ ReadStatus readWholeFile(std::FILE* file, char** data, std::size_t* size) {
     if (got == 0) break;
     used += static_cast<std::size_t>(got);
   }
+  std::memset(buffer + used, 0, kIndexSlack);
   *data = buffer;
   *size = used;
   return ReadStatus::kOk;

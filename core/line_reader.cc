@@ -11,7 +11,7 @@
 namespace quorlex {
 
 namespace {
-// Most entries fit in one small read; a longer one is continued in larger reads.
+// Without a hint, most entries fit in one small read; a longer one continues in larger reads.
 constexpr std::size_t kFirstRead = 2048;
 }  // namespace
 
@@ -32,7 +32,10 @@ void FileLineReader::fill(std::size_t want) {
   }
   while (!exhausted_ && end_ < want) {
     std::size_t ask = sizeof buffer_ - end_;
-    if (end_ == 0 && ask > kFirstRead) ask = kFirstRead;
+    if (end_ == 0) {
+      std::size_t first = firstRead_ == 0 ? kFirstRead : firstRead_;
+      if (ask > first) ask = first;
+    }
     ssize_t got = pread(fd_, buffer_ + end_, ask, static_cast<off_t>(filePosition_));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {

@@ -27,7 +27,10 @@ LinePiece takeLine(const char* data, std::size_t size, int nc);
 // one descriptor never disturb each other. Holds at most one line limit of bytes.
 class FileLineReader {
  public:
-  FileLineReader(int fd, std::uint64_t position) : fd_(fd), filePosition_(position) {}
+  // `expected` is how many bytes the caller expects to read, when it knows: the first
+  // read asks for that much (within the buffer), so that one read usually suffices.
+  FileLineReader(int fd, std::uint64_t position, std::size_t expected = 0)
+      : fd_(fd), filePosition_(position), firstRead_(expected) {}
 
   // Not copyable: `*text` handed out by readLine points into the reader.
   FileLineReader(const FileLineReader&) = delete;
@@ -49,6 +52,7 @@ class FileLineReader {
   std::uint64_t filePosition_;  // where the next pread starts
   std::size_t begin_ = 0;       // first unread byte in buffer_
   std::size_t end_ = 0;         // one past the last buffered byte
+  std::size_t firstRead_;       // bytes the first read asks for; 0: the default
   bool exhausted_ = false;      // end of file or a read error seen
   char buffer_[kDataLineLimit + 1];
 };

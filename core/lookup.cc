@@ -101,7 +101,11 @@ int Wordvane::Lookup(const char* pText, int len, mentry** pme) const {
   std::uint32_t position = offst[index];
   if (position > static_cast<std::uint32_t>(INT32_MAX)) return 0;
 
-  FileLineReader reader(fileno(pdfile), position);
+  // Entries usually lie in the data file in index order, so the next entry's position
+  // tells how far this one reaches.
+  std::size_t expected = 0;
+  if (index + 1 < nw && offst[index + 1] > position) expected = offst[index + 1] - position;
+  FileLineReader reader(fileno(pdfile), position, expected);
   const char* line = nullptr;
   int length = reader.readLine(kDataLineLimit, &line);
   if (length < 0) return 0;

@@ -1,6 +1,10 @@
 #include "core/index_parser.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +21,12 @@ namespace quorlex {
 
 namespace {
 
-// The quick path reads the text in blocks of up to sixteen bytes, which may reach up to
-// kIndexSlack bytes past its end.
+// The index is read in chunks that stay in the processor's cache while they are parsed.
+constexpr std::size_t kChunk = 256 * 1024;
+
+// The quick path reads the text in blocks of up to sixteen bytes, and a word's copy
+// writes one: both may reach up to kSlack bytes past what they need.
+constexpr std::size_t kSlack = 48;
 
 std::uint64_t load8(const char* p) {
   std::uint64_t v;
@@ -63,55 +71,147 @@ std::size_t leadingDigits(const char* p, std::uint64_t* value) {
   return digits;
 }
 
-// The word and offset tables, grown as entries arrive.
-class EntryTables {
+// The index text, a chunk at a time, with kSlack zero bytes after what is buffered.
+class IndexText {
  public:
-  ~EntryTables() {
+  explicit IndexText(int fd) : fd_(fd) {}
+  ~IndexText() { std::free(buffer_); }
+  IndexText(const IndexText&) = delete;
+  IndexText& operator=(const IndexText&) = delete;
+
+  bool allocate() {
+    buffer_ = static_cast<char*>(heap::allocate(kChunk + kSlack));
+    return buffer_ != nullptr;
+  }
+
+  // Buffers at least `want` bytes unless the text ends first; false on a read error.
+  bool fill(std::size_t want) {
+    if (end_ - begin_ >= want || ended_) return true;
+    std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+    while (end_ < want && !ended_) {
+      ssize_t got = read(fd_, buffer_ + end_, kChunk - end_);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return false;
+      if (got == 0) ended_ = true;
+      end_ += static_cast<std::size_t>(got);
+    }
+    std::memset(buffer_ + end_, 0, kSlack);
+    return true;
+  }
+
+  const char* data() const { return buffer_ + begin_; }
+  std::size_t available() const { return end_ - begin_; }
+  void consume(std::size_t n) { begin_ += n; }
+
+  // The next line as the line reader takes it; false at the end of the text.
+  // REQUIRES: fill(kIndexLineLimit - 1) since the last consume.
+  bool takeLine(LinePiece* line) {
+    if (available() == 0) return false;
+    *line = quorlex::takeLine(data(), available(), kIndexLineLimit);
+    consume(line->consumed);
+    return true;
+  }
+
+ private:
+  int fd_;
+  char* buffer_ = nullptr;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool ended_ = false;
+};
+
+// The words, one after another with their NULs, and beside them the tables of where each
+// word starts and which data-file position it names. Word starts are kept as distances
+// into the block while it may still move, and become pointers when it is final.
+class IndexBuilder {
+ public:
+  ~IndexBuilder() {
+    std::free(words_);
     std::free(list_);
     std::free(offsets_);
   }
+  IndexBuilder(const IndexBuilder&) = delete;
+  IndexBuilder& operator=(const IndexBuilder&) = delete;
 
-  // Room for `expected` entries up front, so that a typical index never grows its tables.
-  explicit EntryTables(std::size_t expected) : expected_(expected) {}
+  // Room for `wordBytes` bytes of words and `entries` entries up front, so that a typical
+  // index never grows its blocks; pages never written cost nothing.
+  IndexBuilder(std::size_t wordBytes, std::size_t entries) : wordCapacity_(wordBytes), entryCapacity_(entries) {}
 
-  bool add(char* word, std::uint32_t offset) {
-    if (count_ == capacity_ && !resize(capacity_ == 0 ? expected_ : capacity_ * 2)) return false;
-    list_[count_] = word;
+  bool add(const char* word, std::size_t length, std::uint32_t offset) {
+    if (wordBytes_ + length + 1 > wordCapacity_ || words_ == nullptr) {
+      if (!grow(&words_, &wordCapacity_, wordBytes_ + length + 1, 1, kSlack)) return false;
+    }
+    if (count_ == entryCapacity_ || list_ == nullptr) {
+      std::size_t capacity = entryCapacity_;
+      if (!grow(&list_, &capacity, count_ + 1, sizeof(char*), 0)) return false;
+      if (!grow(&offsets_, &entryCapacity_, count_ + 1, sizeof(std::uint32_t), 0)) return false;
+    }
+    copyWord(words_ + wordBytes_, word, length);
+    words_[wordBytes_ + length] = '\0';
+    list_[count_] = reinterpret_cast<char*>(static_cast<std::uintptr_t>(wordBytes_));
     offsets_[count_] = offset;
+    wordBytes_ += length + 1;
     ++count_;
     return true;
   }
 
-  int count() const { return static_cast<int>(count_); }
-  char** list() { return list_; }
+  std::size_t count() const { return count_; }
 
-  // Hands both tables over, cut to their entries.
-  void release(char*** list, std::uint32_t** offsets) {
-    if (count_ < capacity_) resize(count_);  // a failed shrink keeps the larger blocks
-    *list = list_;
-    *offsets = offsets_;
+  // Hands the blocks over, cut to their contents; nothing when there is no entry.
+  void release(ParsedIndex* index) {
+    index->count = static_cast<int>(count_);
+    if (count_ == 0) return;
+    shrink(&words_, wordBytes_);
+    shrink(&list_, count_ * sizeof(char*));
+    shrink(&offsets_, count_ * sizeof(std::uint32_t));
+    for (std::size_t i = 0; i < count_; ++i) list_[i] = words_ + reinterpret_cast<std::uintptr_t>(list_[i]);
+    index->words = words_;
+    index->list = list_;
+    index->offsets = offsets_;
+    words_ = nullptr;
     list_ = nullptr;
     offsets_ = nullptr;
-    count_ = capacity_ = 0;
   }
 
  private:
-  bool resize(std::size_t capacity) {
-    void* list = heap::reallocate(list_, capacity * sizeof(char*));
-    if (list == nullptr) return false;
-    list_ = static_cast<char**>(list);
-    void* offsets = heap::reallocate(offsets_, capacity * sizeof(std::uint32_t));
-    if (offsets == nullptr) return false;
-    offsets_ = static_cast<std::uint32_t*>(offsets);
-    capacity_ = capacity;
+  // Makes `*block` hold at least `needed` items of `size` bytes (and `slack` bytes more),
+  // at the planned capacity the first time and doubling after.
+  template <typename T>
+  static bool grow(T** block, std::size_t* capacity, std::size_t needed, std::size_t size, std::size_t slack) {
+    std::size_t target = *block == nullptr ? std::max(*capacity, needed) : std::max(*capacity * 2, needed);
+    void* grown = heap::reallocate(*block, target * size + slack);
+    if (grown == nullptr) return false;
+    *block = static_cast<T*>(grown);
+    *capacity = target;
     return true;
   }
 
-  std::size_t expected_;
+  template <typename T>
+  static void shrink(T** block, std::size_t bytes) {
+    if (void* shrunk = heap::reallocate(*block, bytes)) *block = static_cast<T*>(shrunk);
+  }
+
+  // A word of up to sixteen bytes goes as one block: the text and the words both have
+  // slack after them, and the next word overwrites what lands past this one's NUL.
+  static void copyWord(char* to, const char* from, std::size_t length) {
+#if defined(__SSE2__)
+    if (length <= 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+      return;
+    }
+#endif
+    std::memcpy(to, from, length);
+  }
+
+  char* words_ = nullptr;
   char** list_ = nullptr;
   std::uint32_t* offsets_ = nullptr;
+  std::size_t wordBytes_ = 0;
   std::size_t count_ = 0;
-  std::size_t capacity_ = 0;
+  std::size_t wordCapacity_;
+  std::size_t entryCapacity_;
 };
 
 // Where the line at `s` (with `limit` bytes of it readable as one piece) ends when it has
@@ -147,81 +247,62 @@ bool quickEntry(const char* s, std::size_t limit, std::size_t* wordLength, std::
 
 }  // namespace
 
-IndexStatus parseIndex(char* text, std::size_t size, ParsedIndex* index) {
-  std::size_t pos = 0;
-  auto nextLine = [&](LinePiece* line) {
-    if (pos == size) return false;
-    *line = takeLine(text + pos, size - pos, kIndexLineLimit);
-    pos += line->consumed;
-    return true;
-  };
+IndexStatus loadIndex(int fd, ParsedIndex* index) {
+  IndexText text(fd);
+  if (!text.allocate()) return IndexStatus::kOutOfMemory;
+  if (!text.fill(kIndexLineLimit - 1)) return IndexStatus::kReadError;
 
   LinePiece line{};
-  char* encoding = nextLine(&line) ? copyText(line.text, line.length) : copyText("", 0);
-  if (encoding == nullptr) {
-    std::free(text);
-    return IndexStatus::kOutOfMemory;
+  char* encoding = text.takeLine(&line) ? copyText(line.text, line.length) : copyText("", 0);
+  if (encoding == nullptr) return IndexStatus::kOutOfMemory;
+  if (!text.fill(kIndexLineLimit - 1)) {
+    std::free(encoding);
+    return IndexStatus::kReadError;
   }
   // Without a second line the count comes from the first, which the reader still holds.
-  int declared = nextLine(&line) ? parseAtoi(line.text, line.text + line.length)
-                                 : parseAtoi(encoding, encoding + std::strlen(encoding));
+  int declared = text.takeLine(&line) ? parseAtoi(line.text, line.text + line.length)
+                                      : parseAtoi(encoding, encoding + std::strlen(encoding));
   if (declared < 0) {
     std::free(encoding);
-    std::free(text);
     return IndexStatus::kNegativeCount;
   }
 
-  // Each word moves to the front of the text block, which is finally cut to the words'
-  // size. A word never moves past its own '|', so the line's offset digits stay intact.
-  // Index lines run to about twenty bytes; guessing a little short costs one doubling.
+  // The words never outgrow the file; index lines run to about twenty bytes.
+  struct stat st;
+  std::size_t fileSize = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
   constexpr std::size_t kTypicalLine = 16;
-  EntryTables tables(std::min<std::size_t>(static_cast<std::size_t>(declared), (size - pos) / kTypicalLine + 16));
-  std::size_t wordBytes = 0;
+  IndexBuilder builder(fileSize + 1, std::min<std::size_t>(static_cast<std::size_t>(declared), fileSize / kTypicalLine + 16));
   constexpr std::size_t kPiece = kIndexLineLimit - 1;
-  while (tables.count() < declared && pos < size) {
-    const char* word = text + pos;
+  for (;;) {
+    if (builder.count() == static_cast<std::size_t>(declared)) break;
+    if (!text.fill(kPiece)) {
+      std::free(encoding);
+      return IndexStatus::kReadError;
+    }
+    std::size_t available = text.available();
+    if (available == 0) break;
+    const char* word = text.data();
     std::size_t wordLength = 0;
     std::uint32_t offset = 0;
     std::size_t consumed = 0;
-    if (!quickEntry(word, size - pos < kPiece ? size - pos : kPiece, &wordLength, &offset, &consumed)) {
-      nextLine(&line);
+    if (quickEntry(word, std::min(available, kPiece), &wordLength, &offset, &consumed)) {
+      text.consume(consumed);
+    } else {
+      text.takeLine(&line);
       if (line.length == 0) break;
-      word = line.text;
       const void* bar = std::memchr(line.text, '|', line.length);
       if (bar == nullptr) continue;
       wordLength = static_cast<std::size_t>(static_cast<const char*>(bar) - line.text);
       offset = static_cast<std::uint32_t>(parseAtoi(static_cast<const char*>(bar) + 1, line.text + line.length));
-      consumed = 0;
     }
-    pos += consumed;
-    std::memmove(text + wordBytes, word, wordLength);
-    text[wordBytes + wordLength] = '\0';
-    if (!tables.add(text + wordBytes, offset)) {
+    if (!builder.add(word, wordLength, offset)) {
       std::free(encoding);
-      std::free(text);
       return IndexStatus::kOutOfMemory;
     }
-    wordBytes += wordLength + 1;
   }
 
   index->encoding = encoding;
-  index->count = tables.count();
-  if (index->count == 0) {
-    std::free(text);
-    return IndexStatus::kOk;
-  }
-  char** list = tables.list();
-  char* words = static_cast<char*>(heap::reallocate(text, wordBytes));
-  if (words == nullptr) {
-    words = text;  // a block that cannot shrink stays as large as it was
-  } else if (words != text) {
-    std::uintptr_t from = reinterpret_cast<std::uintptr_t>(text);
-    for (int i = 0; i < index->count; ++i) {
-      list[i] = words + (reinterpret_cast<std::uintptr_t>(list[i]) - from);
-    }
-  }
-  index->words = words;
-  tables.release(&index->list, &index->offsets);
+  builder.release(index);
   return IndexStatus::kOk;
 }
 

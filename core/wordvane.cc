@@ -1,14 +1,7 @@
 #include "core/wordvane.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
-#include "core/heap.h"
 #include "core/index_parser.h"
 #include "quorlex_version.h"
 
@@ -22,49 +15,6 @@ constexpr const char kDefaultDataPath[] = "th_en_US_new.dat";
 void reportOutOfMemory() {
   std::fputs("Error - bad memory allocation\n", stderr);
   std::fflush(stderr);
-}
-
-enum class ReadStatus {
-  kOk,
-  kOutOfMemory,
-  kReadError,
-};
-
-// The whole of an open file in one C-heap block, which the caller frees, followed by
-// kIndexSlack zero bytes.
-ReadStatus readWholeFile(std::FILE* file, char** data, std::size_t* size) {
-  int fd = fileno(file);
-  struct stat st;
-  std::size_t capacity = 64 * 1024;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    capacity = static_cast<std::size_t>(st.st_size) + 1;  // +1 sees the end in one read
-  }
-  char* buffer = static_cast<char*>(heap::allocate(capacity + kIndexSlack));
-  if (buffer == nullptr) return ReadStatus::kOutOfMemory;
-  std::size_t used = 0;
-  for (;;) {
-    if (used == capacity) {
-      char* grown = static_cast<char*>(heap::reallocate(buffer, capacity * 2 + kIndexSlack));
-      if (grown == nullptr) {
-        std::free(buffer);
-        return ReadStatus::kOutOfMemory;
-      }
-      buffer = grown;
-      capacity *= 2;
-    }
-    ssize_t got = read(fd, buffer + used, capacity - used);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      std::free(buffer);
-      return ReadStatus::kReadError;
-    }
-    if (got == 0) break;
-    used += static_cast<std::size_t>(got);
-  }
-  std::memset(buffer + used, 0, kIndexSlack);
-  *data = buffer;
-  *size = used;
-  return ReadStatus::kOk;
 }
 
 }  // namespace
@@ -87,16 +37,11 @@ void Wordvane::load(const char* idxpath, const char* datpath) {
 int Wordvane::thInitialize(const char* indxpath, const char* datpath) {
   std::FILE* index = std::fopen(indxpath, "r");
   if (index == nullptr) return 0;
-  char* text = nullptr;
-  std::size_t size = 0;
-  ReadStatus status = readWholeFile(index, &text, &size);
-  std::fclose(index);
-  if (status == ReadStatus::kReadError) return 0;
   ParsedIndex parsed;
-  if (status == ReadStatus::kOutOfMemory || parseIndex(text, size, &parsed) != IndexStatus::kOk) {
-    reportOutOfMemory();
-    return 0;
-  }
+  IndexStatus status = loadIndex(fileno(index), &parsed);
+  std::fclose(index);
+  if (status == IndexStatus::kOutOfMemory || status == IndexStatus::kNegativeCount) reportOutOfMemory();
+  if (status != IndexStatus::kOk) return 0;
   nw = parsed.count;
   list = parsed.list;
   offst = parsed.offsets;

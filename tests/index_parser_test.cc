@@ -2,6 +2,8 @@
 #include "core/index_parser.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,11 +63,11 @@ Loaded readWithTheCLibrary(const std::string& path) {
   return loaded;
 }
 
-Loaded parse(const std::string& bytes) {
-  char* text = static_cast<char*>(std::calloc(bytes.size() + kIndexSlack, 1));
-  std::memcpy(text, bytes.data(), bytes.size());
+Loaded load(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY);
   ParsedIndex index;
-  IndexStatus status = parseIndex(text, bytes.size(), &index);
+  IndexStatus status = loadIndex(fd, &index);
+  close(fd);
   if (status == IndexStatus::kNegativeCount) return Loaded{true, "", {}};
   EXPECT_EQ(status, IndexStatus::kOk);
   Loaded loaded{false, index.encoding, {}};
@@ -95,8 +97,30 @@ TEST(IndexParser, AgreesWithTheCLibraryOnRandomText) {
     }
     if (text.find('\0') != std::string::npos) continue;  // fgets cannot tell where those lines end
     SCOPED_TRACE(::testing::PrintToString(text));
-    ASSERT_EQ(parse(text), readWithTheCLibrary(dir.write("t.idx", text)));
+    std::string path = dir.write("t.idx", text);
+    ASSERT_EQ(load(path), readWithTheCLibrary(path));
   }
+}
+
+TEST(IndexParser, AgreesAcrossChunksOfTheFile) {
+  // A few megabytes, so that the reads' chunk edges fall inside lines of every shape.
+  std::mt19937 rng(7);
+  std::string text = "UTF-8\n100000000\n";
+  while (text.size() < (3u << 20)) {
+    switch (rng() % 8) {
+      case 0: text += std::string(rng() % 180, 'w') + "|" + std::to_string(rng() % 1000) + "\n"; break;
+      case 1: text += "no bar here\n"; break;
+      case 2: text += "w|" + std::to_string(rng()) + "\r\n"; break;
+      case 3: text += "w|12|x\n"; break;
+      default: text += std::string(1 + rng() % 20, 'a' + static_cast<char>(rng() % 26)) + "|" +
+                       std::to_string(rng() % 100000000) + "\n";
+    }
+  }
+  testing::TempDir dir;
+  std::string path = dir.write("t.idx", text);
+  Loaded loaded = load(path);
+  EXPECT_GT(loaded.entries.size(), 100000u);
+  EXPECT_TRUE(loaded == readWithTheCLibrary(path));
 }
 
 TEST(IndexParser, LongNumbersAndLongLines) {
@@ -120,7 +144,8 @@ TEST(IndexParser, LongNumbersAndLongLines) {
   testing::TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(parse(c.text), readWithTheCLibrary(dir.write("t.idx", c.text)));
+    std::string path = dir.write("t.idx", c.text);
+    EXPECT_EQ(load(path), readWithTheCLibrary(path));
   }
 }
 

@@ -24,51 +24,39 @@ namespace {
 // The index is read in chunks that stay in the processor's cache while they are parsed.
 constexpr std::size_t kChunk = 256 * 1024;
 
-// The quick path reads the text in blocks of up to sixteen bytes, and a word's copy
-// writes one: both may reach up to kSlack bytes past what they need.
+// The quick path reads 32 bytes at a line's start and eight at its digits, and copies the
+// 32 to the words: all may reach up to kSlack bytes past what they need.
 constexpr std::size_t kSlack = 48;
 
-std::uint64_t load8(const char* p) {
+#if defined(__SSE2__)
+// Bit k set where byte k of the 32 bytes held in `low` and `high` equals `c`.
+std::uint32_t matches(__m128i low, __m128i high, char c) {
+  const __m128i pattern = _mm_set1_epi8(c);
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, pattern))) |
+         static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, pattern))) << 16;
+}
+#endif
+
+// The value of the `count` decimal digits at `p`, or false when one of them is not a digit.
+// REQUIRES: 0 < count <= 8, eight bytes readable at `p`, a little-endian machine.
+bool digitsValue(const char* p, std::size_t count, std::uint64_t* value) {
   std::uint64_t v;
   std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-// The first byte of the sixteen at `p` that is '|', LF or NUL, or 16.
-std::size_t firstWordEnd(const char* p) {
-#if defined(__SSE2__)
-  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('|')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
-                              _mm_cmpeq_epi8(v, _mm_setzero_si128()));
-  unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(ends));
-  return marks == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(marks));
-#else
-  for (std::size_t i = 0; i < 16; ++i) {
-    if (p[i] == '|' || p[i] == '\n' || p[i] == '\0') return i;
-  }
-  return 16;
-#endif
-}
-
-// How many of the eight bytes at `p` are decimal digits before the first other byte,
-// with their value.
-std::size_t leadingDigits(const char* p, std::uint64_t* value) {
-  std::uint64_t v = load8(p);
+  // The digits move to the high bytes; zeros come in below them as leading zeros.
+  std::size_t unused = 8 * (8 - count);
+  v <<= unused;
   // A byte is a digit when its high nibble is 3 and its low nibble plus 6 stays below 16.
-  std::uint64_t other = ((v & 0xF0F0F0F0F0F0F0F0) ^ 0x3030303030303030) |
-                        (((v & 0x0F0F0F0F0F0F0F0F) + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0);
-  std::size_t digits = other == 0 ? 8 : static_cast<std::size_t>(__builtin_ctzll(other)) / 8;
-  if (digits == 0) {
-    *value = 0;
-    return 0;
-  }
-  // Leading zeros fill the bytes after the digits; then pairs, quads and the eight combine.
-  std::uint64_t d = (v & 0x0F0F0F0F0F0F0F0F) << (8 * (8 - digits));
+  std::uint64_t other = (((v & 0xF0F0F0F0F0F0F0F0) ^ 0x3030303030303030) |
+                         (((v & 0x0F0F0F0F0F0F0F0F) + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0)) &
+                        (~std::uint64_t{0} << unused);
+  if (other != 0) return false;
+  // Pairs, then quads, then all eight digits combine.
+  std::uint64_t d = v & 0x0F0F0F0F0F0F0F0F;
   d = (d * (10 * 256 + 1)) >> 8;
   d = ((d & 0x00FF00FF00FF00FF) * (100 * 65536 + 1)) >> 16;
   d = ((d & 0x0000FFFF0000FFFF) * (10000 * 4294967296ULL + 1)) >> 32;
   *value = d;
-  return digits;
+  return true;
 }
 
 // The index text, a chunk at a time, with kSlack zero bytes after what is buffered.
@@ -122,11 +110,50 @@ class IndexText {
   bool ended_ = false;
 };
 
+// The line at `s` when it has the shape nearly every index line has: "word|digits" and
+// LF or CR LF, all within 32 bytes. Sets the word's length, the offset and the bytes the
+// line takes, and leaves the line's first 32 bytes at `copy`, which holds the word when
+// the line is plain; false for any other line, which the general reader then takes.
+//
+// The line's end is found straight from one look at its bytes, not from the parse of the
+// word and digits, so that the next line can start before this one is parsed.
+bool quickEntry(const char* s, char* copy, std::size_t* wordLength, std::uint32_t* offset,
+                std::size_t* consumed) {
+#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(copy), low);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + 16), high);
+  std::uint32_t lineEnds = matches(low, high, '\n');
+  if (lineEnds == 0) return false;
+  std::size_t lineEnd = static_cast<std::size_t>(__builtin_ctz(lineEnds));
+  std::uint32_t bars = matches(low, high, '|');
+  std::uint32_t stops = bars | matches(low, high, '\0');
+  if (stops == 0) return false;
+  std::size_t bar = static_cast<std::size_t>(__builtin_ctz(stops));
+  if (bar >= lineEnd || (bars >> bar & 1) == 0) return false;
+  std::size_t digitsEnd = s[lineEnd - 1] == '\r' ? lineEnd - 1 : lineEnd;
+  std::size_t count = digitsEnd - bar - 1;
+  std::uint64_t value = 0;
+  if (count > 8 || (count > 0 && !digitsValue(s + bar + 1, count, &value))) return false;
+  *wordLength = bar;
+  *offset = static_cast<std::uint32_t>(value);
+  *consumed = lineEnd + 1;
+  return true;
+#else
+  (void)s, (void)copy, (void)wordLength, (void)offset, (void)consumed;
+  return false;
+#endif
+}
+
 // The words, one after another with their NULs, and beside them the tables of where each
 // word starts and which data-file position it names. Word starts are kept as distances
 // into the block while it may still move, and become pointers when it is final.
 class IndexBuilder {
  public:
+  // Room for `wordBytes` bytes of words and `entries` entries up front, so that a typical
+  // index never grows its blocks; pages never written cost nothing.
+  IndexBuilder(std::size_t wordBytes, std::size_t entries) : wordCapacity_(wordBytes), entryCapacity_(entries) {}
   ~IndexBuilder() {
     std::free(words_);
     std::free(list_);
@@ -135,29 +162,60 @@ class IndexBuilder {
   IndexBuilder(const IndexBuilder&) = delete;
   IndexBuilder& operator=(const IndexBuilder&) = delete;
 
-  // Room for `wordBytes` bytes of words and `entries` entries up front, so that a typical
-  // index never grows its blocks; pages never written cost nothing.
-  IndexBuilder(std::size_t wordBytes, std::size_t entries) : wordCapacity_(wordBytes), entryCapacity_(entries) {}
+  std::size_t count() const { return count_; }
 
-  bool add(const char* word, std::size_t length, std::uint32_t offset) {
-    if (wordBytes_ + length + 1 > wordCapacity_ || words_ == nullptr) {
-      if (!grow(&words_, &wordCapacity_, wordBytes_ + length + 1, 1, kSlack)) return false;
+  // Makes room for `wordBytes` more bytes of words and at least one more entry.
+  bool reserve(std::size_t wordBytes) {
+    if (words_ == nullptr || wordCapacity_ - wordBytes_ < wordBytes + 1) {
+      if (!grow(&words_, &wordCapacity_, wordBytes_ + wordBytes + 1, 1, kSlack)) return false;
     }
-    if (count_ == entryCapacity_ || list_ == nullptr) {
+    if (list_ == nullptr || count_ == entryCapacity_) {
       std::size_t capacity = entryCapacity_;
       if (!grow(&list_, &capacity, count_ + 1, sizeof(char*), 0)) return false;
       if (!grow(&offsets_, &entryCapacity_, count_ + 1, sizeof(std::uint32_t), 0)) return false;
     }
-    copyWord(words_ + wordBytes_, word, length);
+    return true;
+  }
+
+  // REQUIRES: reserve(length) since the last add.
+  void add(const char* word, std::size_t length, std::uint32_t offset) {
+    std::memcpy(words_ + wordBytes_, word, length);
     words_[wordBytes_ + length] = '\0';
     list_[count_] = reinterpret_cast<char*>(static_cast<std::uintptr_t>(wordBytes_));
     offsets_[count_] = offset;
     wordBytes_ += length + 1;
     ++count_;
-    return true;
   }
 
-  std::size_t count() const { return count_; }
+  // Adds the plain lines at the front of the `size` bytes at `text`, no more than `most`
+  // of them, and returns the bytes they took.
+  // REQUIRES: reserve(size), kSlack readable bytes after the text.
+  std::size_t addPlainLines(const char* text, std::size_t size, std::size_t most) {
+    // Locals, not members, so that the stores into the words cannot be taken to change them.
+    char* words = words_;
+    char** list = list_;
+    std::uint32_t* offsets = offsets_;
+    std::size_t wordBytes = wordBytes_;
+    std::size_t count = count_;
+    std::size_t last = count + std::min(most, entryCapacity_ - count);
+    const char* p = text;
+    const char* end = text + size;
+    while (count < last && p < end) {
+      std::size_t length = 0;
+      std::uint32_t offset = 0;
+      std::size_t consumed = 0;
+      if (!quickEntry(p, words + wordBytes, &length, &offset, &consumed)) break;
+      words[wordBytes + length] = '\0';
+      list[count] = reinterpret_cast<char*>(static_cast<std::uintptr_t>(wordBytes));
+      offsets[count] = offset;
+      wordBytes += length + 1;
+      ++count;
+      p += consumed;
+    }
+    wordBytes_ = wordBytes;
+    count_ = count;
+    return static_cast<std::size_t>(p - text);
+  }
 
   // Hands the blocks over, cut to their contents; nothing when there is no entry.
   void release(ParsedIndex* index) {
@@ -193,18 +251,6 @@ class IndexBuilder {
     if (void* shrunk = heap::reallocate(*block, bytes)) *block = static_cast<T*>(shrunk);
   }
 
-  // A word of up to sixteen bytes goes as one block: the text and the words both have
-  // slack after them, and the next word overwrites what lands past this one's NUL.
-  static void copyWord(char* to, const char* from, std::size_t length) {
-#if defined(__SSE2__)
-    if (length <= 16) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
-      return;
-    }
-#endif
-    std::memcpy(to, from, length);
-  }
-
   char* words_ = nullptr;
   char** list_ = nullptr;
   std::uint32_t* offsets_ = nullptr;
@@ -213,37 +259,6 @@ class IndexBuilder {
   std::size_t wordCapacity_;
   std::size_t entryCapacity_;
 };
-
-// Where the line at `s` (with `limit` bytes of it readable as one piece) ends when it has
-// the plain shape "word|digits" and a LF or CR LF, the shape nearly every index line has.
-// Sets the word's length, the offset and the bytes the line takes; false for any other
-// shape, which the general reader then handles.
-bool quickEntry(const char* s, std::size_t limit, std::size_t* wordLength, std::uint32_t* offset,
-                std::size_t* consumed) {
-  if constexpr (__BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__) return false;
-  std::size_t i = 0;
-  std::size_t step;
-  while ((step = firstWordEnd(s + i)) == 16) {
-    i += 16;
-    if (i >= limit) return false;
-  }
-  i += step;
-  if (i >= limit || s[i] != '|') return false;
-  std::uint64_t value = 0;
-  std::size_t j = i + 1 + leadingDigits(s + i + 1, &value);
-  // Past the piece, or a ninth digit: the general reader.
-  if (j >= limit || (s[j] >= '0' && s[j] <= '9')) return false;
-  if (s[j] == '\n') {
-    *consumed = j + 1;
-  } else if (j + 1 < limit && s[j] == '\r' && s[j + 1] == '\n') {
-    *consumed = j + 2;
-  } else {
-    return false;
-  }
-  *wordLength = i;
-  *offset = static_cast<std::uint32_t>(value);
-  return true;
-}
 
 }  // namespace
 
@@ -273,32 +288,30 @@ IndexStatus loadIndex(int fd, ParsedIndex* index) {
   constexpr std::size_t kTypicalLine = 16;
   IndexBuilder builder(fileSize + 1, std::min<std::size_t>(static_cast<std::size_t>(declared), fileSize / kTypicalLine + 16));
   constexpr std::size_t kPiece = kIndexLineLimit - 1;
-  for (;;) {
-    if (builder.count() == static_cast<std::size_t>(declared)) break;
+  const std::size_t wanted = static_cast<std::size_t>(declared);
+  while (builder.count() < wanted) {
     if (!text.fill(kPiece)) {
       std::free(encoding);
       return IndexStatus::kReadError;
     }
-    std::size_t available = text.available();
-    if (available == 0) break;
-    const char* word = text.data();
-    std::size_t wordLength = 0;
-    std::uint32_t offset = 0;
-    std::size_t consumed = 0;
-    if (quickEntry(word, std::min(available, kPiece), &wordLength, &offset, &consumed)) {
-      text.consume(consumed);
-    } else {
-      text.takeLine(&line);
-      if (line.length == 0) break;
-      const void* bar = std::memchr(line.text, '|', line.length);
-      if (bar == nullptr) continue;
-      wordLength = static_cast<std::size_t>(static_cast<const char*>(bar) - line.text);
-      offset = static_cast<std::uint32_t>(parseAtoi(static_cast<const char*>(bar) + 1, line.text + line.length));
-    }
-    if (!builder.add(word, wordLength, offset)) {
+    if (text.available() == 0) break;
+    if (!builder.reserve(text.available())) {
       std::free(encoding);
       return IndexStatus::kOutOfMemory;
     }
+    std::size_t plain = builder.addPlainLines(text.data(), text.available(), wanted - builder.count());
+    if (plain > 0) {
+      text.consume(plain);
+      continue;
+    }
+    // Any other line takes the general way.
+    text.takeLine(&line);
+    if (line.length == 0) break;
+    const void* bar = std::memchr(line.text, '|', line.length);
+    if (bar == nullptr) continue;
+    std::size_t wordLength = static_cast<std::size_t>(static_cast<const char*>(bar) - line.text);
+    builder.add(line.text, wordLength,
+                static_cast<std::uint32_t>(parseAtoi(static_cast<const char*>(bar) + 1, line.text + line.length)));
   }
 
   index->encoding = encoding;

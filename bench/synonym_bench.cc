@@ -1,0 +1,102 @@
+// The synonym service's entries: one random synonym per word, and whole texts rewritten
+// by the command's filter.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "bench/thesaurus_fixture.h"
+#include "core/wordvane.h"
+#include "runtime/random.h"
+#include "tools/cli_io.h"
+#include "tools/cli_rewrite.h"
+#include "tools/cli_thesaurus.h"
+
+namespace quorlex {
+namespace bench {
+namespace {
+
+const Wordvane& synonymWordvane() {
+  static const Wordvane th(Fixture::get().idxPath().c_str(), Fixture::get().datPath().c_str());
+  return th;
+}
+
+// The same words as the Lookup benchmark, as runtime strings.
+void BM_MyLookup(benchmark::State& state) {
+  const Fixture& f = Fixture::get();
+  if (!f.error().empty()) {
+    state.SkipWithError(f.error().c_str());
+    return;
+  }
+  const Wordvane& th = synonymWordvane();
+  const std::vector<String>& words = f.wideSample();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    String synonym = th.MyLookup(words[i++ & (kSampleWords - 1)]);
+    benchmark::DoNotOptimize(synonym.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_MyLookup);
+
+// What `quorlex rewrite --seed 1 FILE >/dev/null` does, less parsing its arguments: the
+// thesaurus opened as the command opens it, in the character set of the environment's
+// locale. Only LC_CTYPE is taken from the environment, so that the numbers this program
+// prints keep their decimal point.
+struct RewriteSetup {
+  RewriteSetup() {
+    std::setlocale(LC_CTYPE, "");
+    const Fixture& f = Fixture::get();
+    error = f.error();
+    if (!error.empty()) return;
+    if (thesaurus.open(tools::PairPaths{f.idxPath(), f.datPath()}, &error) != tools::Status::kOk) return;
+    sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (sink < 0) error = "cannot open /dev/null";
+  }
+  ~RewriteSetup() {
+    if (sink >= 0) close(sink);
+  }
+  // Not copyable: it owns the descriptor of the output.
+  RewriteSetup(const RewriteSetup&) = delete;
+  RewriteSetup& operator=(const RewriteSetup&) = delete;
+
+  tools::Thesaurus thesaurus;
+  std::string error;
+  int sink = -1;
+};
+
+void rewriteText(benchmark::State& state, const TextFile& (Fixture::*text)() const) {
+  static const RewriteSetup setup;
+  if (!setup.error.empty()) {
+    state.SkipWithError(setup.error.c_str());
+    return;
+  }
+  const TextFile& file = (Fixture::get().*text)();
+  tools::RewriteOptions options;
+  options.files = {file.path};
+  for (auto _ : state) {
+    Random random(1);
+    tools::Output output(setup.sink);
+    if (tools::rewrite(setup.thesaurus, &random, options, &output) != tools::Status::kOk) {
+      state.SkipWithError("the rewrite failed");
+      break;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes));
+  state.SetLabel(std::string("LC_CTYPE ") + std::setlocale(LC_CTYPE, nullptr));
+}
+
+void BM_Rewrite(benchmark::State& state) { rewriteText(state, &Fixture::englishText); }
+BENCHMARK(BM_Rewrite)->Unit(benchmark::kMillisecond);
+
+// Every word as likely as any other: what the filter costs when its cache of looked-up
+// words rarely helps.
+void BM_RewriteUniform(benchmark::State& state) { rewriteText(state, &Fixture::uniformText); }
+BENCHMARK(BM_RewriteUniform)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace bench
+}  // namespace quorlex

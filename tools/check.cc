@@ -1,0 +1,348 @@
+#include "tools/check.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "tools/atomic_file.h"
+
+namespace quorlex::tools {
+
+namespace {
+
+// Bytes of a line the library takes in one read: fgets with its 200- and 16,383-byte
+// buffers, less the NUL.
+constexpr std::size_t kIndexPiece = 199;
+constexpr std::size_t kDataPiece = 16382;
+
+// The library seeks the data file with signed 32-bit positions.
+constexpr std::uint64_t kLargestSeek = 0x7FFFFFFF;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+enum File { kIndex, kData };
+
+struct Problem {
+  File file;
+  std::size_t line;
+  std::string what;
+};
+
+// One read of the library's line reader: at most `limit` bytes, through the first LF,
+// cut at the first NUL and stripped of its line end.
+struct Piece {
+  std::string_view text;
+  std::size_t line;  // the LF-separated line the piece belongs to
+};
+
+class PieceReader {
+ public:
+  PieceReader(std::string_view data, std::size_t limit) : data_(data), limit_(limit) {}
+
+  bool next(Piece* piece) {
+    if (pos_ == data_.size()) return false;
+    std::string_view raw = data_.substr(pos_, limit_);
+    std::size_t lf = raw.find('\n');
+    if (lf != std::string_view::npos) raw = raw.substr(0, lf + 1);
+    pos_ += raw.size();
+    piece->line = line_;
+    if (lf != std::string_view::npos) ++line_;
+    raw = raw.substr(0, raw.find('\0'));
+    std::size_t n = raw.size();
+    if (n > 1 && raw[n - 2] == '\r') {
+      n -= 2;
+    } else if (n > 0 && (raw[n - 1] == '\r' || raw[n - 1] == '\n')) {
+      n -= 1;
+    }
+    piece->text = raw.substr(0, n);
+    return true;
+  }
+  std::string_view rest() const { return data_.substr(pos_); }
+
+ private:
+  std::string_view data_;
+  std::size_t limit_;
+  std::size_t pos_ = 0;
+  std::size_t line_ = 1;
+};
+
+// Where each LF-separated line of a text starts.
+std::vector<std::size_t> lineStarts(std::string_view data) {
+  std::vector<std::size_t> starts;
+  for (std::size_t pos = 0; pos < data.size();) {
+    starts.push_back(pos);
+    std::size_t lf = data.find('\n', pos);
+    pos = lf == std::string_view::npos ? data.size() : lf + 1;
+  }
+  return starts;
+}
+
+// The 1-based line holding byte `offset`; REQUIRES: offset < data size.
+std::size_t lineOf(const std::vector<std::size_t>& starts, std::uint64_t offset) {
+  return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin());
+}
+
+int atoiOf(std::string_view text) { return std::atoi(std::string(text).c_str()); }
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// A data line in a message: its start, so that an overlong one does not flood the report.
+std::string quotedStart(std::string_view text) {
+  constexpr std::size_t kShown = 60;
+  return text.size() <= kShown ? quoted(text) : quoted(std::string(text.substr(0, kShown)) + "...");
+}
+
+std::string plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+void findLongLines(std::string_view data, std::size_t limit, File file, std::vector<Problem>* problems) {
+  std::size_t line = 1;
+  for (std::size_t pos = 0; pos < data.size(); ++line) {
+    std::size_t lf = data.find('\n', pos);
+    std::size_t end = lf == std::string_view::npos ? data.size() : lf + 1;
+    if (end - pos > limit) {
+      problems->push_back({file, line,
+                           "line of " + std::to_string(end - pos) +
+                               " bytes (line end included) is longer than the " + std::to_string(limit) +
+                               " the library reads in one piece"});
+    }
+    pos = end;
+  }
+}
+
+bool knownCharacterSet(std::string_view name) {
+  if (name.empty()) return false;
+  iconv_t converter = iconv_open("UTF-8", std::string(name).c_str());
+  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv_close(converter);
+  return true;
+}
+
+struct IndexEntry {
+  std::string_view word;
+  std::uint32_t offset;
+  std::size_t line;
+};
+
+// A data line that an index offset points at and that holds the header of its word.
+struct Header {
+  std::size_t line;
+  std::string_view text;
+};
+
+class PairChecker {
+ public:
+  PairChecker(std::string_view index, std::string_view data) : index_(index), data_(data) {}
+
+  void run() {
+    findLongLines(index_, kIndexPiece, kIndex, &problems_);
+    findLongLines(data_, kDataPiece, kData, &problems_);
+    readIndex();
+    checkOrderAndDuplicates();
+    checkOffsets();
+    checkHeaderCounts();
+  }
+  std::vector<Problem>& problems() { return problems_; }
+  std::size_t entries() const { return entries_.size(); }
+
+ private:
+  void add(File file, std::size_t line, std::string what) { problems_.push_back({file, line, std::move(what)}); }
+
+  void readIndex() {
+    PieceReader reader(index_, kIndexPiece);
+    Piece piece;
+    if (!reader.next(&piece)) {
+      add(kIndex, 1, "empty index: no character set line and no count line");
+      return;
+    }
+    std::string_view name = piece.text;
+    if (name.substr(0, kByteOrderMark.size()) == kByteOrderMark) name.remove_prefix(kByteOrderMark.size());
+    if (!knownCharacterSet(name)) add(kIndex, piece.line, "unknown character set " + quoted(name));
+
+    if (!reader.next(&piece)) {
+      add(kIndex, 2, "no count line");
+      return;
+    }
+    std::size_t countLine = piece.line;
+    int declared = atoiOf(piece.text);
+
+    while (reader.next(&piece)) {
+      if (piece.text.empty()) {
+        reportEarlyEnd(piece.line, reader.rest());
+        break;
+      }
+      std::size_t bar = piece.text.find('|');
+      if (bar == std::string_view::npos) {
+        add(kIndex, piece.line, "line without '|' is skipped");
+        continue;
+      }
+      entries_.push_back({piece.text.substr(0, bar),
+                          static_cast<std::uint32_t>(atoiOf(piece.text.substr(bar + 1))), piece.line});
+    }
+
+    if (declared < 0 || static_cast<std::size_t>(declared) != entries_.size()) {
+      std::string what = "declared count " + std::to_string(declared) + " differs from the " +
+                         plural(entries_.size(), "entry that follows", "entries that follow");
+      if (declared < 0) {
+        what += "; the library refuses a negative count";
+      } else if (static_cast<std::size_t>(declared) < entries_.size()) {
+        what += "; the library loads only the first " + std::to_string(declared);
+      }
+      add(kIndex, countLine, what);
+    }
+  }
+
+  void reportEarlyEnd(std::size_t line, std::string_view rest) {
+    if (rest.find_first_not_of("\r\n") == std::string_view::npos) return;
+    std::size_t last = lineStarts(index_).size();
+    std::string unread = last == line ? "the rest of it is"
+                         : last == line + 1
+                             ? "line " + std::to_string(last) + " is"
+                             : "lines " + std::to_string(line + 1) + " to " + std::to_string(last) + " are";
+    add(kIndex, line, "line reads as empty, which ends the index: " + unread + " never read");
+  }
+
+  void checkOrderAndDuplicates() {
+    std::unordered_map<std::string_view, std::vector<std::size_t>> lines;
+    std::vector<std::string_view> firstSeen;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      const IndexEntry& entry = entries_[i];
+      if (i > 0 && entry.word < entries_[i - 1].word) {
+        add(kIndex, entry.line,
+            quoted(entry.word) + " is out of byte order: it sorts before " + quoted(entries_[i - 1].word) +
+                " on line " + std::to_string(entries_[i - 1].line));
+      }
+      std::vector<std::size_t>& seen = lines[entry.word];
+      if (seen.empty()) firstSeen.push_back(entry.word);
+      seen.push_back(entry.line);
+    }
+    for (std::string_view word : firstSeen) {
+      const std::vector<std::size_t>& seen = lines[word];
+      if (seen.size() < 2) continue;
+      std::string where;
+      for (std::size_t line : seen) where += (where.empty() ? "" : ", ") + std::to_string(line);
+      add(kIndex, seen.front(),
+          quoted(word) + " appears " + std::to_string(seen.size()) + " times (lines " + where + ")");
+    }
+  }
+
+  void checkOffsets() {
+    dataLines_ = lineStarts(data_);
+    for (const IndexEntry& entry : entries_) {
+      std::string offset = "offset " + std::to_string(entry.offset);
+      if (entry.offset >= data_.size()) {
+        add(kIndex, entry.line,
+            offset + " of " + quoted(entry.word) + " is past the end of the data file (" +
+                std::to_string(data_.size()) + " bytes)");
+        continue;
+      }
+      if (entry.offset > kLargestSeek) {
+        add(kIndex, entry.line,
+            offset + " of " + quoted(entry.word) + " is beyond the " + std::to_string(kLargestSeek) +
+                " bytes the library can seek to");
+        continue;
+      }
+      std::size_t line = lineOf(dataLines_, entry.offset);
+      std::string where = "data line " + std::to_string(line);
+      if (dataLines_[line - 1] != entry.offset) {
+        add(kIndex, entry.line,
+            offset + " of " + quoted(entry.word) + " falls inside " + where + ", not at its start");
+        continue;
+      }
+      Piece header;
+      PieceReader(data_.substr(entry.offset), kDataPiece).next(&header);
+      std::size_t bar = header.text.find('|');
+      if (bar == std::string_view::npos) {
+        add(kIndex, entry.line,
+            offset + " of " + quoted(entry.word) + " points at " + where + ", which holds no '|'");
+      } else if (header.text.substr(0, bar) != entry.word) {
+        add(kIndex, entry.line,
+            offset + " of " + quoted(entry.word) + " points at " + where + ", which begins " +
+                quoted(std::string(header.text.substr(0, bar)) + "|") + ", not " +
+                quoted(std::string(entry.word) + "|"));
+      } else {
+        headers_.push_back({line, header.text});
+      }
+    }
+  }
+
+  // An entry's meaning lines run up to the next line that is a header: one an index entry
+  // points at, or one shaped "word|digits" (the next entry whether indexed or not).
+  void checkHeaderCounts() {
+    std::vector<bool> isHeader(dataLines_.size() + 2, false);
+    for (std::size_t line = 1; line <= dataLines_.size(); ++line) {
+      std::size_t start = dataLines_[line - 1];
+      std::size_t end = line < dataLines_.size() ? dataLines_[line] : data_.size();
+      std::string_view text = data_.substr(start, end - start);
+      text = text.substr(0, text.find('\n'));
+      if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+      std::size_t bar = text.find('|');
+      isHeader[line] = bar != std::string_view::npos && bar + 1 < text.size() &&
+                       text.find_first_not_of("0123456789", bar + 1) == std::string_view::npos;
+    }
+    for (const Header& header : headers_) isHeader[header.line] = true;
+    isHeader[dataLines_.size() + 1] = true;
+
+    std::sort(headers_.begin(), headers_.end(), [](const Header& a, const Header& b) { return a.line < b.line; });
+    headers_.erase(std::unique(headers_.begin(), headers_.end(),
+                               [](const Header& a, const Header& b) { return a.line == b.line; }),
+                   headers_.end());
+    for (const Header& header : headers_) {
+      std::size_t next = header.line + 1;
+      while (!isHeader[next]) ++next;
+      std::size_t present = next - header.line - 1;
+      int declared = atoiOf(header.text.substr(header.text.find('|') + 1));
+      if (declared >= 0 && static_cast<std::size_t>(declared) == present) continue;
+      bool last = next > dataLines_.size();
+      add(kData, header.line,
+          "header " + quotedStart(header.text) + " announces " + std::to_string(declared) +
+              (declared == 1 ? " meaning line, but " : " meaning lines, but ") + std::to_string(present) +
+              (present == 1 ? " follows" : " follow") +
+              (last ? " before the end of the file" : " before the next entry on line " + std::to_string(next)));
+    }
+  }
+
+  std::string_view index_;
+  std::string_view data_;
+  std::vector<IndexEntry> entries_;
+  std::vector<std::size_t> dataLines_;
+  std::vector<Header> headers_;
+  std::vector<Problem> problems_;
+};
+
+}  // namespace
+
+Status checkPair(const std::string& idxPath, const std::string& datPath, CheckReport* report,
+                 std::string* error) {
+  std::string index;
+  std::string data;
+  Status status = readWholeFile(idxPath, &index, error);
+  if (status == Status::kOk) status = readWholeFile(datPath, &data, error);
+  if (status != Status::kOk) return status;
+
+  PairChecker checker(index, data);
+  checker.run();
+  std::vector<Problem>& problems = checker.problems();
+  std::stable_sort(problems.begin(), problems.end(), [](const Problem& a, const Problem& b) {
+    return a.file != b.file ? a.file < b.file : a.line < b.line;
+  });
+
+  CheckReport result;
+  for (const Problem& problem : problems) {
+    result.problems.push_back((problem.file == kIndex ? idxPath : datPath) + ":" + std::to_string(problem.line) +
+                              ": " + problem.what);
+  }
+  result.summary =
+      idxPath + " and " + datPath + ": " + plural(checker.entries(), "entry", "entries") + ", " +
+      (problems.empty() ? std::string("no problems") : plural(problems.size(), "problem", "problems"));
+  *report = std::move(result);
+  return problems.empty() ? Status::kOk : Status::kNotFound;
+}
+
+}  // namespace quorlex::tools

@@ -1,0 +1,370 @@
+// quorlex: the thesaurus on the command line. Parses the command line, opens what the
+// command needs and hands over to the command; every result comes back here as a
+// Status, which is the exit code.
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <clocale>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "core/wordvane.h"
+#include "runtime/random.h"
+#include "tools/atomic_file.h"
+#include "tools/check.h"
+#include "tools/cli_io.h"
+#include "tools/cli_lookup.h"
+#include "tools/cli_rewrite.h"
+#include "tools/cli_thesaurus.h"
+#include "tools/index_builder.h"
+#include "tools/status.h"
+#include "tools/wordnet.h"
+
+namespace quorlex::tools {
+
+namespace {
+
+struct CommandHelp {
+  const char* name;
+  const char* usage;
+  const char* brief;    // for the list of commands
+  const char* summary;  // for the command's own help
+  const char* options;
+};
+
+constexpr const char* kThesaurusOptions =
+    "  -t PREFIX              the thesaurus PREFIX.idx and PREFIX.dat\n"
+    "  --idx FILE --dat FILE  the thesaurus files by name\n";
+
+const CommandHelp kCommands[] = {
+    {"lookup", "quorlex lookup [--json] [WORD...]", "every meaning and synonym of each word",
+     "Every meaning of each word: its label and all its synonyms. A word written with\n"
+     "capitals that is absent as written is looked up lower-cased.",
+     "  --json                 one JSON array: for each word its meanings, each with\n"
+     "                         label, gloss and synonyms\n"},
+    {"synonym", "quorlex synonym [--seed N] [WORD...]", "one random synonym of each word",
+     "One random synonym of each word, a line each, drawn from its lower-case form: a\n"
+     "meaning first, then a synonym of it. A word without an entry is written as it is.",
+     "  --seed N               the same draws for the same N (0 to 18446744073709551615);\n"
+     "                         without it the draws are seeded by the clock\n"},
+    {"rewrite", "quorlex rewrite [--seed N] [--rate R] [--stop FILE] [FILE...]",
+     "a text with its words replaced by random synonyms",
+     "The text of each FILE (or stdin; \"-\" is stdin too) on stdout, its words replaced\n"
+     "by random synonyms. Every other byte passes unchanged; a capitalised word gets a\n"
+     "capitalised synonym, an all-capitals word an all-capitals one.",
+     "  --seed N               the same draws for the same N, as for synonym\n"
+     "  --rate R               the chance, from 0 to 1, that a word is replaced (default 1)\n"
+     "  --stop FILE            words never replaced, one a line\n"},
+    {"index", "quorlex index DATFILE [-o IDXFILE]", "the index of a data file",
+     "The index of a data file, sorted by bytes as lookups need it, on stdout or into\n"
+     "IDXFILE (replaced whole, never left half written).",
+     "  -o IDXFILE             write the index there\n"},
+    {"check", "quorlex check IDXFILE DATFILE", "the problems of a thesaurus pair",
+     "Every problem of a thesaurus pair as FILE:LINE: what, then a summary.", ""},
+    {"wordnet", "quorlex wordnet WNDIR -o PREFIX", "a thesaurus pair built from WordNet 3.0",
+     "PREFIX.idx and PREFIX.dat built from the WordNet 3.0 database in WNDIR (its\n"
+     "index.* and data.* files).",
+     "  -o PREFIX              the output files' prefix (required)\n"},
+};
+
+constexpr const char* kWordsFrom =
+    "Without WORD arguments the words are read from stdin, one a line.\n";
+
+constexpr const char* kThesaurusChoice =
+    "Without -t or --idx/--dat: the prefix in $QUORLEX_THESAURUS when set; else\n"
+    "th_en_US_new.idx/.dat in the current directory when both are there; else the\n"
+    "English thesaurus that comes with quorlex, built from WordNet\n"
+    "(share/quorlex/th_en_US_wordnet.idx/.dat beside the folder of the executable).\n"
+    "Text is converted between the thesaurus's character set (its index's first line)\n"
+    "and the locale's.\n";
+
+constexpr const char* kExitCodes =
+    "Exit codes:\n"
+    "  0  success\n"
+    "  1  a word not found (named on stderr), or problems found by check\n"
+    "  2  usage error: an unknown option or command, a bad number, a missing argument\n"
+    "  3  a file that cannot be read or written, or a bad format\n";
+
+const CommandHelp* findCommand(const std::string& name) {
+  for (const CommandHelp& command : kCommands) {
+    if (name == command.name) return &command;
+  }
+  return nullptr;
+}
+
+bool usesThesaurus(const CommandHelp& command) {
+  return std::strcmp(command.name, "lookup") == 0 || std::strcmp(command.name, "synonym") == 0 ||
+         std::strcmp(command.name, "rewrite") == 0;
+}
+
+std::string generalUsage() {
+  std::string text = "Usage:\n";
+  for (const CommandHelp& command : kCommands) text += std::string("  ") + command.usage + "\n";
+  return text;
+}
+
+std::string generalHelp() {
+  std::string text = "quorlex: synonyms from a thesaurus.\n\n" + generalUsage() +
+                     "  quorlex --help | --version\n  quorlex COMMAND --help\n\nCommands:\n";
+  for (const CommandHelp& command : kCommands) {
+    text += std::string("  ") + command.name + std::string(9 - std::strlen(command.name), ' ') +
+            command.brief + "\n";
+  }
+  text += std::string("\n") + kWordsFrom + "\nThesaurus options (lookup, synonym, rewrite):\n" +
+          kThesaurusOptions + "\n" + kThesaurusChoice + "\n" + kExitCodes;
+  return text;
+}
+
+std::string commandHelp(const CommandHelp& command) {
+  std::string text = std::string("Usage: ") + command.usage + "\n\n" + command.summary + "\n";
+  bool thesaurus = usesThesaurus(command);
+  if (*command.options != '\0' || thesaurus) {
+    text += std::string("\nOptions:\n") + command.options + (thesaurus ? kThesaurusOptions : "");
+  }
+  if (thesaurus) text += std::string("\n") + kThesaurusChoice;
+  if (std::strcmp(command.name, "lookup") == 0 || std::strcmp(command.name, "synonym") == 0) {
+    text += std::string("\n") + kWordsFrom;
+  }
+  return text + "\n" + kExitCodes;
+}
+
+Status usageError(const std::string& message, const CommandHelp* command) {
+  std::string text = "quorlex: " + message + "\n";
+  if (command == nullptr) {
+    text += generalUsage() + "Run 'quorlex --help' for more.\n";
+  } else {
+    text += std::string("Usage: ") + command->usage + "\nRun 'quorlex " + command->name +
+            " --help' for more.\n";
+  }
+  std::fputs(text.c_str(), stderr);
+  return Status::kUsage;
+}
+
+std::optional<std::uint64_t> parseSeed(const std::string& text) {
+  std::uint64_t seed = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, seed);
+  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return seed;
+}
+
+// Read as C reads numbers, whatever the locale's decimal separator.
+std::optional<double> parseRate(const std::string& text) {
+  double rate = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, rate);
+  if (text.empty() || error != std::errc() || stop != end || !(rate >= 0.0 && rate <= 1.0)) {
+    return std::nullopt;
+  }
+  return rate;
+}
+
+struct Arguments {
+  PairOptions pair;
+  bool json = false;
+  std::string seed;
+  bool seedGiven = false;
+  std::string rate;
+  bool rateGiven = false;
+  std::string stopFile;
+  std::vector<std::string> operands;  // words or input files
+  std::string idxFile;
+  std::string datFile;
+  std::string wordNetDir;
+  std::string output;  // -o
+};
+
+Status finish(Output* output, Status status) {
+  output->flush();
+  return output->status() != Status::kOk ? output->status() : status;
+}
+
+Status runThesaurusCommand(const std::string& name, const Arguments& arguments,
+                           Output* output) {
+  std::optional<std::uint64_t> seed;
+  if (arguments.seedGiven) {
+    seed = parseSeed(arguments.seed);
+    if (!seed) {
+      return usageError("--seed: '" + arguments.seed + "' is not a number from 0 to " +
+                            std::to_string(UINT64_MAX),
+                        findCommand(name));
+    }
+  }
+  double rate = 1.0;
+  if (arguments.rateGiven) {
+    std::optional<double> parsed = parseRate(arguments.rate);
+    if (!parsed) {
+      return usageError("--rate: '" + arguments.rate + "' is not a number from 0 to 1",
+                        findCommand(name));
+    }
+    rate = *parsed;
+  }
+
+  Thesaurus thesaurus;
+  std::string error;
+  PairPaths paths = choosePair(arguments.pair);
+  if (thesaurus.open(paths, &error) != Status::kOk) {
+    if (paths.builtIn) error += " (name a thesaurus with -t PREFIX or QUORLEX_THESAURUS)";
+    report(error);
+    return Status::kFileError;
+  }
+  if (name == "lookup") {
+    return finish(output, lookupWords(thesaurus, arguments.operands, arguments.json, output));
+  }
+  Random random = seed ? Random(*seed) : Random();
+  if (name == "synonym") {
+    return finish(output, synonymWords(thesaurus, &random, arguments.operands, output));
+  }
+  RewriteOptions options;
+  options.rate = rate;
+  options.stopFile = arguments.stopFile;
+  options.files = arguments.operands;
+  return rewrite(thesaurus, &random, options, output);
+}
+
+Status runIndex(const Arguments& arguments, Output* output) {
+  std::string index;
+  std::string error;
+  Status status = buildIndex(arguments.datFile, &index, &error);
+  if (status == Status::kOk && !arguments.output.empty()) {
+    status = writeFileAtomically(arguments.output, index, &error);
+  }
+  if (status != Status::kOk) {
+    report(error);
+    return status;
+  }
+  if (arguments.output.empty()) output->write(index);
+  return finish(output, Status::kOk);
+}
+
+Status runCheck(const Arguments& arguments, Output* output) {
+  CheckReport checked;
+  std::string error;
+  Status status = checkPair(arguments.idxFile, arguments.datFile, &checked, &error);
+  if (status == Status::kFileError) {
+    report(error);
+    return status;
+  }
+  for (const std::string& problem : checked.problems) {
+    if (!output->write(problem) || !output->write("\n")) break;
+  }
+  output->write(checked.summary);
+  output->write("\n");
+  return finish(output, status);
+}
+
+Status runWordNet(const Arguments& arguments) {
+  WordNetOptions options;
+  options.progress = isatty(STDERR_FILENO) == 1;
+  std::string error;
+  Status status = buildFromWordNet(arguments.wordNetDir, arguments.output, options, &error);
+  if (status != Status::kOk) report(error);
+  return status;
+}
+
+Status run(int argc, char** argv) {
+  Output output;
+  Arguments arguments;
+
+  CLI::App app("quorlex");
+  app.set_help_flag("-h,--help");
+  app.set_version_flag("--version", std::string("quorlex ") + version());
+  app.fallthrough();
+  app.require_subcommand(0, 1);
+  CLI::Option* prefix = app.add_option("-t", arguments.pair.prefix);
+  CLI::Option* idx = app.add_option("--idx", arguments.pair.idx);
+  CLI::Option* dat = app.add_option("--dat", arguments.pair.dat);
+  prefix->excludes(idx)->excludes(dat);
+  idx->needs(dat);
+  dat->needs(idx);
+
+  CLI::App* lookup = app.add_subcommand("lookup");
+  lookup->add_flag("--json", arguments.json);
+  lookup->add_option("WORD", arguments.operands);
+
+  CLI::App* synonym = app.add_subcommand("synonym");
+  CLI::Option* synonymSeed = synonym->add_option("--seed", arguments.seed);
+  synonym->add_option("WORD", arguments.operands);
+
+  CLI::App* rewriteCommand = app.add_subcommand("rewrite");
+  CLI::Option* rewriteSeed = rewriteCommand->add_option("--seed", arguments.seed);
+  CLI::Option* rate = rewriteCommand->add_option("--rate", arguments.rate);
+  rewriteCommand->add_option("--stop", arguments.stopFile);
+  rewriteCommand->add_option("FILE", arguments.operands);
+
+  CLI::App* index = app.add_subcommand("index");
+  index->add_option("DATFILE", arguments.datFile)->required();
+  index->add_option("-o", arguments.output);
+
+  CLI::App* check = app.add_subcommand("check");
+  check->add_option("IDXFILE", arguments.idxFile)->required();
+  check->add_option("DATFILE", arguments.datFile)->required();
+
+  CLI::App* wordnet = app.add_subcommand("wordnet");
+  wordnet->add_option("WNDIR", arguments.wordNetDir)->required();
+  wordnet->add_option("-o", arguments.output)->required();
+
+  for (CLI::App* command : app.get_subcommands({})) command->set_help_flag("-h,--help");
+
+  auto parsedCommand = [&app]() -> const CommandHelp* {
+    std::vector<CLI::App*> parsed = app.get_subcommands();
+    return parsed.empty() ? nullptr : findCommand(parsed.front()->get_name());
+  };
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    const CommandHelp* command = parsedCommand();
+    output.write(command == nullptr ? generalHelp() : commandHelp(*command));
+    return finish(&output, Status::kOk);
+  } catch (const CLI::CallForVersion& version) {
+    output.write(std::string(version.what()) + "\n");
+    return finish(&output, Status::kOk);
+  } catch (const CLI::ParseError& error) {
+    const CommandHelp* command = parsedCommand();
+    std::string message = error.what();
+    if (command == nullptr && dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+      std::vector<std::string> extras = app.remaining();
+      if (!extras.empty()) message = "unknown command '" + extras.front() + "'";
+    }
+    return usageError(message, command);
+  }
+
+  const CommandHelp* command = parsedCommand();
+  if (command == nullptr) return usageError("a command is needed", nullptr);
+  arguments.seedGiven = synonymSeed->count() + rewriteSeed->count() > 0;
+  arguments.rateGiven = rate->count() > 0;
+  std::string name = command->name;
+  bool pairGiven = prefix->count() + idx->count() + dat->count() > 0;
+  if (pairGiven && !usesThesaurus(*command)) {
+    return usageError("-t, --idx and --dat are for lookup, synonym and rewrite", command);
+  }
+  if (usesThesaurus(*command)) return runThesaurusCommand(name, arguments, &output);
+  if (name == "index") return runIndex(arguments, &output);
+  if (name == "check") return runCheck(arguments, &output);
+  return runWordNet(arguments);
+}
+
+}  // namespace
+
+}  // namespace quorlex::tools
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  // A reader that goes away shows as EPIPE on a write, which ends the output quietly.
+  std::signal(SIGPIPE, SIG_IGN);
+  quorlex::tools::Status status = quorlex::tools::run(argc, argv);
+  if (std::fclose(stdout) != 0 && status == quorlex::tools::Status::kOk) {
+    quorlex::tools::report(std::string("standard output: ") + std::strerror(errno));
+    status = quorlex::tools::Status::kFileError;
+  }
+  return static_cast<int>(status);
+}

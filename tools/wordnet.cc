@@ -1,0 +1,428 @@
+#include "tools/wordnet.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "tools/atomic_file.h"
+#include "tools/index_builder.h"
+
+namespace quorlex::tools {
+
+namespace {
+
+constexpr int kParts = 4;  // noun, verb, adjective, adverb: the order of an entry's meanings
+constexpr int kAdjective = 2;
+constexpr std::array<const char*, kParts> kPartNames = {"noun", "verb", "adj", "adv"};
+constexpr std::array<const char*, kParts> kLabels = {"(noun)", "(verb)", "(adj)", "(adv)"};
+
+enum class Relation : std::uint8_t { kHypernym, kSimilar, kAntonym };
+
+struct Pointer {
+  Relation relation;
+  std::uint8_t part;
+  std::uint8_t sourceWord;  // 1-based word numbers; both 0 for a relation of whole synsets
+  std::uint8_t targetWord;
+  std::uint32_t target;  // the target's byte offset, then its place in its part's synsets
+};
+
+struct Synset {
+  std::uint32_t offset;
+  std::uint32_t line;
+  std::uint32_t firstWord;
+  std::uint32_t firstPointer;
+  std::uint16_t wordCount;
+  std::uint16_t pointerCount;
+};
+
+// One data.POS file, its synsets in file order; words and pointers are held in one array
+// each, a synset owning a run of them.
+struct Part {
+  std::string path;
+  std::string text;
+  std::vector<Synset> synsets;
+  std::vector<std::string_view> words;  // as the file spells them, markers removed
+  std::vector<Pointer> pointers;
+
+  // The place of the synset at `offset`, or -1.
+  long find(std::uint32_t offset) const {
+    auto hit = std::lower_bound(synsets.begin(), synsets.end(), offset,
+                                [](const Synset& s, std::uint32_t o) { return s.offset < o; });
+    return hit == synsets.end() || hit->offset != offset ? -1 : hit - synsets.begin();
+  }
+};
+
+// Shows what the build is reading as "wordnet: reading FILE NN%" on one refreshed line
+// of a terminal.
+class Progress {
+ public:
+  explicit Progress(bool wanted) : shown_(wanted && isatty(STDERR_FILENO) == 1) {}
+  ~Progress() {
+    if (shown_ && started_) std::fputs("\r\x1b[K", stderr);
+  }
+
+  // Not copyable: one line of the terminal belongs to it.
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+
+  void update(const std::string& what, std::size_t done, std::size_t total) {
+    if (!shown_) return;
+    int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
+    if (what == what_ && percent == percent_) return;
+    what_ = what;
+    percent_ = percent;
+    started_ = true;
+    std::fprintf(stderr, "\rwordnet: %s %3d%%\x1b[K", what.c_str(), percent);
+    std::fflush(stderr);
+  }
+
+ private:
+  bool shown_;
+  bool started_ = false;
+  std::string what_;
+  int percent_ = -1;
+};
+
+// The space-separated fields of one database line.
+class Fields {
+ public:
+  explicit Fields(std::string_view line) : rest_(line) {}
+
+  bool next(std::string_view* field) {
+    if (rest_.empty()) return false;
+    std::size_t space = rest_.find(' ');
+    *field = rest_.substr(0, space);
+    rest_ = space == std::string_view::npos ? std::string_view() : rest_.substr(space + 1);
+    return !field->empty();
+  }
+
+  bool number(int base, std::uint32_t* value) {
+    std::string_view field;
+    if (!next(&field) || field.size() > 8) return false;
+    std::uint32_t result = 0;
+    for (char c : field) {
+      int digit = c >= '0' && c <= '9'   ? c - '0'
+                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                         : base;
+      if (digit >= base) return false;
+      result = result * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
+    }
+    *value = result;
+    return true;
+  }
+
+ private:
+  std::string_view rest_;
+};
+
+Status malformed(const std::string& path, std::size_t line, const std::string& what, std::string* error) {
+  *error = path + ":" + std::to_string(line) + ": " + what;
+  return Status::kFileError;
+}
+
+std::string_view withoutMarker(std::string_view word) {
+  for (std::string_view marker : {"(a)", "(p)", "(ip)"}) {
+    if (word.size() > marker.size() && word.substr(word.size() - marker.size()) == marker) {
+      return word.substr(0, word.size() - marker.size());
+    }
+  }
+  return word;
+}
+
+int partOf(char symbol) {
+  switch (symbol) {
+    case 'n':
+      return 0;
+    case 'v':
+      return 1;
+    case 'a':
+    case 's':
+      return kAdjective;
+    case 'r':
+      return 3;
+    default:
+      return -1;
+  }
+}
+
+bool relationOf(std::string_view symbol, Relation* relation) {
+  if (symbol == "@" || symbol == "@i") {
+    *relation = Relation::kHypernym;
+  } else if (symbol == "&") {
+    *relation = Relation::kSimilar;
+  } else if (symbol == "!") {
+    *relation = Relation::kAntonym;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Calls `visit` on each line but those beginning with a space, which hold the licence,
+// and shows how far it has come as "reading FILE".
+template <typename Visit>
+Status forEachLine(const std::string& path, const std::string& text, Progress* progress, Visit visit) {
+  std::string label = "reading " + path.substr(path.rfind('/') + 1);
+  std::size_t line = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    progress->update(label, pos, text.size());
+    std::size_t lf = text.find('\n', pos);
+    std::size_t end = lf == std::string::npos ? text.size() : lf;
+    ++line;
+    std::string_view content(text.data() + pos, end - pos);
+    if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
+    if (!content.empty() && content.front() != ' ') {
+      Status status = visit(content, line);
+      if (status != Status::kOk) return status;
+    }
+    pos = end + 1;
+  }
+  progress->update(label, text.size(), text.size());
+  return Status::kOk;
+}
+
+Status readPart(Part* part, Progress* progress, std::string* error) {
+  Status status = readWholeFile(part->path, &part->text, error);
+  if (status != Status::kOk) return status;
+  return forEachLine(part->path, part->text, progress, [&](std::string_view line, std::size_t number) {
+    Fields fields(line);
+    Synset synset{};
+    std::uint32_t ignored = 0;
+    std::string_view type;
+    std::uint32_t words = 0;
+    if (!fields.number(10, &synset.offset) || !fields.number(10, &ignored) || !fields.next(&type) ||
+        !fields.number(16, &words) || words == 0 || words > 0xFF) {
+      return malformed(part->path, number, "malformed synset line", error);
+    }
+    synset.line = static_cast<std::uint32_t>(number);
+    synset.firstWord = static_cast<std::uint32_t>(part->words.size());
+    synset.wordCount = static_cast<std::uint16_t>(words);
+    for (std::uint32_t i = 0; i < words; ++i) {
+      std::string_view word;
+      if (!fields.next(&word) || !fields.number(16, &ignored)) {
+        return malformed(part->path, number, "synset line ends inside its words", error);
+      }
+      part->words.push_back(withoutMarker(word));
+    }
+    std::uint32_t pointers = 0;
+    if (!fields.number(10, &pointers))
+      return malformed(part->path, number, "synset line has no pointer count", error);
+    synset.firstPointer = static_cast<std::uint32_t>(part->pointers.size());
+    for (std::uint32_t i = 0; i < pointers; ++i) {
+      std::string_view symbol;
+      std::string_view targetPart;
+      Pointer pointer{};
+      std::uint32_t sourceTarget = 0;
+      if (!fields.next(&symbol) || !fields.number(10, &pointer.target) || !fields.next(&targetPart) ||
+          targetPart.size() != 1 || partOf(targetPart[0]) < 0 || !fields.number(16, &sourceTarget) ||
+          sourceTarget > 0xFFFF) {
+        return malformed(part->path, number, "malformed pointer " + std::to_string(i + 1), error);
+      }
+      if (!relationOf(symbol, &pointer.relation)) continue;
+      pointer.part = static_cast<std::uint8_t>(partOf(targetPart[0]));
+      pointer.sourceWord = static_cast<std::uint8_t>(sourceTarget >> 8);
+      pointer.targetWord = static_cast<std::uint8_t>(sourceTarget & 0xFF);
+      part->pointers.push_back(pointer);
+    }
+    synset.pointerCount = static_cast<std::uint16_t>(part->pointers.size() - synset.firstPointer);
+    if (!part->synsets.empty() && part->synsets.back().offset >= synset.offset) {
+      return malformed(part->path, number, "synset offsets out of order", error);
+    }
+    part->synsets.push_back(synset);
+    return Status::kOk;
+  });
+}
+
+// Turns each pointer's target offset into the target's place, checking its word numbers.
+Status resolvePointers(std::array<Part, kParts>* parts, std::string* error) {
+  for (Part& part : *parts) {
+    for (const Synset& synset : part.synsets) {
+      for (std::uint32_t i = 0; i < synset.pointerCount; ++i) {
+        Pointer& pointer = part.pointers[synset.firstPointer + i];
+        const Part& targetPart = (*parts)[pointer.part];
+        long target = targetPart.find(pointer.target);
+        bool lexical = pointer.sourceWord != 0 || pointer.targetWord != 0;
+        if (target < 0 ||
+            (lexical &&
+             (pointer.sourceWord == 0 || pointer.sourceWord > synset.wordCount || pointer.targetWord == 0 ||
+              pointer.targetWord > targetPart.synsets[static_cast<std::size_t>(target)].wordCount))) {
+          return malformed(part.path, synset.line,
+                           "pointer to a missing synset or word (" + std::to_string(pointer.target) + ")", error);
+        }
+        pointer.target = static_cast<std::uint32_t>(target);
+      }
+    }
+  }
+  return Status::kOk;
+}
+
+bool sameLemma(std::string_view word, std::string_view lemma) {
+  if (word.size() != lemma.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    char c = word[i] >= 'A' && word[i] <= 'Z' ? static_cast<char>(word[i] - 'A' + 'a') : word[i];
+    if (c != lemma[i]) return false;
+  }
+  return true;
+}
+
+// One meaning line under construction: "LABEL|syn|syn...", each synonym once.
+class MeaningLine {
+ public:
+  explicit MeaningLine(const char* label) : line_(label) {}
+
+  void add(std::string_view word, std::string_view mark) {
+    std::string synonym(word);
+    std::replace(synonym.begin(), synonym.end(), '_', ' ');
+    synonym.append(mark);
+    if (std::find(synonyms_.begin(), synonyms_.end(), synonym) != synonyms_.end()) return;
+    line_.append("|").append(synonym);
+    synonyms_.push_back(std::move(synonym));
+  }
+  bool empty() const { return synonyms_.empty(); }
+  const std::string& text() const { return line_; }
+
+ private:
+  std::string line_;
+  std::vector<std::string> synonyms_;
+};
+
+class ThesaurusBuilder {
+ public:
+  explicit ThesaurusBuilder(const std::array<Part, kParts>& parts) : parts_(parts) {}
+
+  // Adds the meanings of one sense of `lemma` (as the index spells it) to its entry.
+  void addSense(std::string_view lemma, int part, std::size_t synsetPlace) {
+    const Part& home = parts_[part];
+    const Synset& synset = home.synsets[synsetPlace];
+    std::vector<bool> own(synset.wordCount);
+    MeaningLine line(kLabels[part]);
+    for (std::uint16_t i = 0; i < synset.wordCount; ++i) {
+      std::string_view word = home.words[synset.firstWord + i];
+      own[i] = sameLemma(word, lemma);
+      if (!own[i]) line.add(word, "");
+    }
+    addRelated(home, synset, own, Relation::kHypernym, " (generic term)", &line);
+    if (part == kAdjective) addRelated(home, synset, own, Relation::kSimilar, " (similar term)", &line);
+    addRelated(home, synset, own, Relation::kAntonym, " (antonym)", &line);
+    if (line.empty()) return;
+
+    auto [slot, added] = places_.try_emplace(std::string(lemma), entries_.size());
+    if (added) {
+      std::string word(lemma);
+      std::replace(word.begin(), word.end(), '_', ' ');
+      entries_.push_back(Entry{std::move(word), 0, std::string()});
+    }
+    Entry& entry = entries_[slot->second];
+    ++entry.meanings;
+    entry.lines.append(line.text()).append("\n");
+  }
+
+  // The data file: the encoding line, then the entries in byte order.
+  std::string dataText() {
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.word < b.word; });
+    std::size_t size = 6;
+    for (const Entry& entry : entries_) size += entry.word.size() + 8 + entry.lines.size();
+    std::string text;
+    text.reserve(size);
+    text.append("UTF-8\n");
+    for (const Entry& entry : entries_) {
+      text.append(entry.word).append("|").append(std::to_string(entry.meanings)).append("\n").append(entry.lines);
+    }
+    return text;
+  }
+
+ private:
+  struct Entry {
+    std::string word;
+    int meanings;
+    std::string lines;
+  };
+
+  void addRelated(const Part& home, const Synset& synset, const std::vector<bool>& own, Relation relation,
+                  std::string_view mark, MeaningLine* line) const {
+    for (std::uint16_t i = 0; i < synset.pointerCount; ++i) {
+      const Pointer& pointer = home.pointers[synset.firstPointer + i];
+      if (pointer.relation != relation) continue;
+      const Part& there = parts_[pointer.part];
+      const Synset& target = there.synsets[pointer.target];
+      if (pointer.sourceWord == 0) {
+        for (std::uint16_t k = 0; k < target.wordCount; ++k) line->add(there.words[target.firstWord + k], mark);
+      } else if (own[pointer.sourceWord - 1u]) {
+        line->add(there.words[target.firstWord + pointer.targetWord - 1u], mark);
+      }
+    }
+  }
+
+  const std::array<Part, kParts>& parts_;
+  std::unordered_map<std::string, std::size_t> places_;
+  std::vector<Entry> entries_;
+};
+
+Status readIndex(const std::string& path, int part, const std::array<Part, kParts>& parts,
+                 ThesaurusBuilder* builder, Progress* progress, std::string* error) {
+  std::string text;
+  Status status = readWholeFile(path, &text, error);
+  if (status != Status::kOk) return status;
+  return forEachLine(path, text, progress, [&](std::string_view line, std::size_t number) {
+    Fields fields(line);
+    std::string_view lemma;
+    std::string_view partField;
+    std::uint32_t senses = 0;
+    std::uint32_t pointerTypes = 0;
+    std::string_view skipped;
+    bool ok = fields.next(&lemma) && fields.next(&partField) && fields.number(10, &senses) &&
+              fields.number(10, &pointerTypes);
+    for (std::uint32_t i = 0; ok && i < pointerTypes; ++i) ok = fields.next(&skipped);
+    ok = ok && fields.next(&skipped) && fields.next(&skipped);
+    if (!ok) return malformed(path, number, "malformed index line", error);
+    for (std::uint32_t i = 0; i < senses; ++i) {
+      std::uint32_t offset = 0;
+      if (!fields.number(10, &offset)) return malformed(path, number, "index line ends inside its senses", error);
+      long place = parts[part].find(offset);
+      if (place < 0) {
+        return malformed(path, number,
+                         "sense " + std::to_string(offset) + " is not a synset of " + parts[part].path, error);
+      }
+      builder->addSense(lemma, part, static_cast<std::size_t>(place));
+    }
+    return Status::kOk;
+  });
+}
+
+}  // namespace
+
+Status buildFromWordNet(const std::string& wnDir, const std::string& outPrefix, const WordNetOptions& options,
+                        std::string* error) {
+  Progress progress(options.progress);
+  std::array<Part, kParts> parts;
+  for (int i = 0; i < kParts; ++i) {
+    parts[i].path = wnDir + "/data." + kPartNames[i];
+    Status status = readPart(&parts[i], &progress, error);
+    if (status != Status::kOk) return status;
+  }
+  Status status = resolvePointers(&parts, error);
+  if (status != Status::kOk) return status;
+
+  ThesaurusBuilder builder(parts);
+  for (int i = 0; i < kParts; ++i) {
+    status = readIndex(wnDir + "/index." + kPartNames[i], i, parts, &builder, &progress, error);
+    if (status != Status::kOk) return status;
+  }
+
+  std::string data = builder.dataText();
+  std::string index;
+  status = buildIndexFromBytes(outPrefix + ".dat", data, &index, error);
+  if (status == Status::kOk) status = writeFileAtomically(outPrefix + ".dat", data, error);
+  if (status == Status::kOk) status = writeFileAtomically(outPrefix + ".idx", index, error);
+  return status;
+}
+
+}  // namespace quorlex::tools

@@ -26,6 +26,7 @@ LOOKUP = "BM_Lookup/real_time/threads:{}"
 LOOKUP_FLOOR = "BM_LookupFloor/real_time/threads:{}"
 MY_LOOKUP = "BM_MyLookup"
 REWRITE = "BM_Rewrite"
+REWRITE_ZIPF = "BM_RewriteZipf"
 REWRITE_UNIFORM = "BM_RewriteUniform"
 
 # The least accepted: ratios to the floor or to one thread, and the rewrite's rate.
@@ -140,8 +141,9 @@ def table(found, repetitions):
     if MY_LOOKUP in found:
         add("MyLookup", duration(timing(MY_LOOKUP)), "", None, None)
 
-    for name, figure, target in ((REWRITE, "rewrite, English-like text (Zipf)", TARGETS["rewrite_mb_s"]),
-                                 (REWRITE_UNIFORM, "rewrite, uniform words", None)):
+    for name, figure, target in ((REWRITE, "rewrite, English prose (WordNet glosses)", TARGETS["rewrite_mb_s"]),
+                                 (REWRITE_ZIPF, "rewrite, index words with Zipf frequencies", None),
+                                 (REWRITE_UNIFORM, "rewrite, uniform index words", None)):
         bench = found.get(name)
         rate = bench["bytes_per_second"] / 1e6 if bench is not None else None
         measured = f"{rate:.1f} MB/s" if rate is not None else "—"

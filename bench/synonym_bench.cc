@@ -92,6 +92,10 @@ void rewriteText(benchmark::State& state, const TextFile& (Fixture::*text)() con
 void BM_Rewrite(benchmark::State& state) { rewriteText(state, &Fixture::englishText); }
 BENCHMARK(BM_Rewrite)->Unit(benchmark::kMillisecond);
 
+// Index words with Zipf frequencies: many more distinct words, and so lookups, than prose.
+void BM_RewriteZipf(benchmark::State& state) { rewriteText(state, &Fixture::zipfText); }
+BENCHMARK(BM_RewriteZipf)->Unit(benchmark::kMillisecond);
+
 // Every word as likely as any other: what the filter costs when its cache of looked-up
 // words rarely helps.
 void BM_RewriteUniform(benchmark::State& state) { rewriteText(state, &Fixture::uniformText); }

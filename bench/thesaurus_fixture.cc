@@ -138,6 +138,30 @@ std::string writeText(const std::vector<IndexEntry>& entries, Pick pick, std::mt
   return "";
 }
 
+// English prose: the glosses of the WordNet database (definitions and example sentences),
+// one a line, in the order of its data files, repeated up to kTextBytes.
+std::string writeGlosses(const std::string& wordnetDir, TextFile* file) {
+  std::string glosses;
+  for (const char* part : {"noun", "verb", "adj", "adv"}) {
+    std::ifstream in(wordnetDir + "/data." + part, std::ios::binary);
+    if (!in) return "cannot read " + wordnetDir + "/data." + part;
+    for (std::string line; std::getline(in, line);) {
+      std::size_t bar = line.find(" | ");
+      if (line.empty() || line[0] == ' ' || bar == std::string::npos) continue;
+      glosses.append(line, bar + 3, std::string::npos);
+      glosses += '\n';
+    }
+  }
+  if (glosses.empty()) return "no glosses in " + wordnetDir;
+  std::string text;
+  while (text.size() < kTextBytes) text += glosses.substr(0, kTextBytes - text.size());
+  std::ofstream out(file->path, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!out) return "cannot write " + file->path;
+  file->bytes = text.size();
+  return "";
+}
+
 }  // namespace
 
 const Fixture& Fixture::get() {
@@ -200,7 +224,10 @@ Fixture::Fixture() {
   for (std::size_t rank = 0; rank < weights.size(); ++rank) weights[rank] = 1.0 / static_cast<double>(rank + 1);
   std::discrete_distribution<std::size_t> zipf(weights.begin(), weights.end());
   englishText_.path = tempDir_ + "/english.txt";
-  error_ = writeText(entries_, [&](std::mt19937_64& r) { return byRank[zipf(r)]; }, rng, &englishText_);
+  error_ = writeGlosses(QUORLEX_BENCH_WORDNET_DIR, &englishText_);
+  if (!error_.empty()) return;
+  zipfText_.path = tempDir_ + "/zipf.txt";
+  error_ = writeText(entries_, [&](std::mt19937_64& r) { return byRank[zipf(r)]; }, rng, &zipfText_);
   if (!error_.empty()) return;
   uniformText_.path = tempDir_ + "/uniform.txt";
   error_ = writeText(entries_, [&](std::mt19937_64& r) { return anyEntry(r); }, rng, &uniformText_);

@@ -60,11 +60,13 @@ class Fixture {
   // kSampleWords words drawn from the index with kSeed, as bytes and as runtime strings.
   const std::vector<std::string>& sample() const { return sample_; }
   const std::vector<String>& wideSample() const { return wideSample_; }
-  // Two files of about 8 MiB of text: index words in sentences with common punctuation.
-  // In the English one, word frequencies fall with rank as in natural language (Zipf's
-  // law, over the index words in a random order), so that a few thousand words make up
-  // most of it; in the uniform one every index word is as likely as any other.
+  // Three files of about 8 MiB of text. The English one is prose: the glosses of the
+  // WordNet database. The other two are index words in sentences with common punctuation:
+  // in the Zipf one word frequencies fall with rank (over the index words in a random
+  // order, so rare phrases come far more often than in prose); in the uniform one every
+  // index word is as likely as any other.
   const TextFile& englishText() const { return englishText_; }
+  const TextFile& zipfText() const { return zipfText_; }
   const TextFile& uniformText() const { return uniformText_; }
 
  private:
@@ -81,6 +83,7 @@ class Fixture {
   std::vector<std::string> sample_;
   std::vector<String> wideSample_;
   TextFile englishText_;
+  TextFile zipfText_;
   TextFile uniformText_;
 };
 

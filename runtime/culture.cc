@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace quorlex {
 
@@ -85,6 +87,48 @@ String asciiOnlyFromAnsi(const char* bytes) {
   return out;
 }
 
+// Converters kept per thread: iconv descriptors carry state, so threads cannot share one,
+// and opening one costs more than most conversions. A few charsets at a time are kept.
+class ConverterCache {
+ public:
+  ConverterCache() = default;
+  ~ConverterCache() {
+    for (const Entry& entry : entries_) iconv_close(entry.cd);
+  }
+  // Not copyable: it owns its descriptors.
+  ConverterCache(const ConverterCache&) = delete;
+  ConverterCache& operator=(const ConverterCache&) = delete;
+
+  // A converter from `from` to `to` in its initial state, or kNoConverter.
+  iconv_t get(const char* to, const char* from) {
+    for (const Entry& entry : entries_) {
+      if (entry.to == to && entry.from == from) {
+        iconv(entry.cd, nullptr, nullptr, nullptr, nullptr);
+        return entry.cd;
+      }
+    }
+    iconv_t cd = iconv_open(to, from);
+    if (cd == kNoConverter) return cd;
+    if (entries_.size() == kKept) {
+      iconv_close(entries_.front().cd);
+      entries_.erase(entries_.begin());
+    }
+    entries_.push_back(Entry{to, from, cd});
+    return cd;
+  }
+
+ private:
+  static constexpr std::size_t kKept = 8;
+  struct Entry {
+    std::string to;
+    std::string from;
+    iconv_t cd;
+  };
+  std::vector<Entry> entries_;
+};
+
+thread_local ConverterCache converters;
+
 // Null until a ScopedCulture is alive on the thread.
 thread_local const Culture* threadCulture = nullptr;
 
@@ -128,10 +172,8 @@ String Culture::toLower(const String& text) const {
 
 const char* Culture::charset() const { return nl_langinfo_l(CODESET, locale_); }
 
-// A converter per call: iconv descriptors carry state, and one culture serves many
-// threads at once.
 std::string Culture::toAnsi(const String& text) const {
-  iconv_t cd = iconv_open(charset(), kWideCharset);
+  iconv_t cd = converters.get(charset(), kWideCharset);
   if (cd == kNoConverter) return asciiOnlyToAnsi(text);
   String characters = text;
   for (wchar_t& c : characters) {
@@ -140,18 +182,16 @@ std::string Culture::toAnsi(const String& text) const {
   std::string bytes = convert(cd, reinterpret_cast<const char*>(characters.data()),
                               characters.size() * sizeof(wchar_t), sizeof(wchar_t), "?", 1,
                               characters.size());
-  iconv_close(cd);
   return bytes;
 }
 
 String Culture::fromAnsi(const char* bytes) const {
-  iconv_t cd = iconv_open(kWideCharset, charset());
+  iconv_t cd = converters.get(kWideCharset, charset());
   if (cd == kNoConverter) return asciiOnlyFromAnsi(bytes);
   std::size_t size = std::strlen(bytes);
   std::string wide = convert(cd, bytes, size, 1,
                              reinterpret_cast<const char*>(&kReplacementCharacter),
                              sizeof(kReplacementCharacter), size * sizeof(wchar_t));
-  iconv_close(cd);
   String text(wide.size() / sizeof(wchar_t), L'\0');
   std::memcpy(text.data(), wide.data(), text.size() * sizeof(wchar_t));
   for (wchar_t& c : text) {

@@ -16,10 +16,15 @@ SeedSource& currentSeedSource() {
   return *clock;
 }
 
-std::mt19937_64 seededEngine(std::uint64_t seed) {
-  std::seed_seq sequence{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32)};
-  return std::mt19937_64(sequence);
+// The splitmix64 step: the usual way to spread a 64-bit seed over a larger state.
+std::uint64_t splitmix64(std::uint64_t* x) {
+  std::uint64_t z = (*x += 0x9E3779B97F4A7C15);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
+  return z ^ (z >> 31);
 }
+
+std::uint64_t rotateLeft(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 
 }  // namespace
 
@@ -35,9 +40,23 @@ ScopedSeedSource::ScopedSeedSource(std::unique_ptr<SeedSource> source)
 
 ScopedSeedSource::~ScopedSeedSource() { threadSeedSource = previous_; }
 
-Random::Random() : engine_(seededEngine(currentSeedSource().seed())) {}
+Random::Random() : Random(currentSeedSource().seed()) {}
 
-Random::Random(std::uint64_t seed) : engine_(seededEngine(seed)) {}
+Random::Random(std::uint64_t seed) {
+  for (std::uint64_t& word : state_) word = splitmix64(&seed);
+}
+
+std::uint64_t Random::next() {
+  const std::uint64_t result = rotateLeft(state_[1] * 5, 7) * 9;
+  const std::uint64_t t = state_[1] << 17;
+  state_[2] ^= state_[0];
+  state_[3] ^= state_[1];
+  state_[1] ^= state_[2];
+  state_[0] ^= state_[3];
+  state_[2] ^= t;
+  state_[3] = rotateLeft(state_[3], 45);
+  return result;
+}
 
 int Random::Next(int n) {
   if (n <= 1) return 0;
@@ -45,7 +64,7 @@ int Random::Next(int n) {
   // 2^64 mod bound: outputs below it are dropped, so the rest split into equal shares.
   const std::uint64_t threshold = (0 - bound) % bound;
   for (;;) {
-    std::uint64_t x = engine_();
+    std::uint64_t x = next();
     if (x >= threshold) return static_cast<int>(x % bound);
   }
 }

@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <type_traits>
 #include <utility>
 
@@ -71,9 +70,10 @@ class ScopedSeedSource {
 
 // ## Generators
 
-// A std::mt19937_64 seeded through std::seed_seq, whose outputs are well mixed even for
-// seeds one apart. Both are defined exactly by the C++ standard and Next is our own,
-// so one seed gives the same draws with every standard library.
+// xoshiro256** with its state drawn from the seed by splitmix64, which mixes every seed
+// bit into every state bit: seeds one apart give unrelated draws. Both are fixed
+// algorithms and Next is our own, so one seed gives the same draws everywhere; a
+// generator costs four words to make, so one per call is cheap.
 class Random {
  public:
   // Time-seeded: the seed comes from the calling thread's seed source.
@@ -90,7 +90,9 @@ class Random {
   int Next(int n);
 
  private:
-  std::mt19937_64 engine_;
+  std::uint64_t next();
+
+  std::uint64_t state_[4];
 };
 
 }  // namespace quorlex

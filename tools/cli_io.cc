@@ -8,7 +8,7 @@
 
 namespace quorlex::tools {
 
-Output::Output() : buffer_(new char[kCapacity]) {}
+Output::Output(int fd) : fd_(fd), buffer_(new char[kCapacity]) {}
 
 bool Output::write(std::string_view bytes) {
   if (stopped()) return false;
@@ -32,7 +32,7 @@ bool Output::flush() {
 
 bool Output::writeOut(const char* bytes, std::size_t size) {
   while (size > 0) {
-    ssize_t wrote = ::write(STDOUT_FILENO, bytes, size);
+    ssize_t wrote = ::write(fd_, bytes, size);
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote < 0) {
       if (errno == EPIPE) {

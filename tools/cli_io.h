@@ -21,7 +21,8 @@ namespace quorlex::tools {
 // REQUIRES: SIGPIPE is ignored, or a vanished reader ends the process before EPIPE.
 class Output {
  public:
-  Output();
+  // Writes to standard output, or to the descriptor `fd`, which stays the caller's.
+  explicit Output(int fd = 1);
   // Does not flush: call flush() and look at its result.
   ~Output() = default;
 
@@ -42,6 +43,8 @@ class Output {
  private:
   enum class State { kGood, kReaderGone, kFailed };
   static constexpr std::size_t kCapacity = 64 * 1024;
+
+  int fd_;
 
   bool writeOut(const char* bytes, std::size_t size);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/wordvane.h"
+#include "runtime/random.h"
 #include "tests/testing/temp_dir.h"
 
 namespace quorlex {
@@ -49,8 +50,17 @@ TEST(Concurrency, ThreadsOnOneObjectSeeWhatOneThreadSees) {
   testing::ThesaurusFiles files = testing::writeThesaurus(dir, "t", "UTF-8", entries);
   Wordvane th(files.idx.c_str(), files.dat.c_str());
 
+  // The random synonym too, each call with the same fixed seed: then it must agree as well.
+  auto synonym = [&th](const std::string& word) {
+    ScopedSeedSource fixed(FixedSeed{99});
+    return th.MyLookup(String(word.begin(), word.end()));
+  };
   std::vector<std::string> expected;
-  for (const std::string& word : words) expected.push_back(render(th, word));
+  std::vector<String> expectedSynonyms;
+  for (const std::string& word : words) {
+    expected.push_back(render(th, word));
+    expectedSynonyms.push_back(synonym(word));
+  }
 
   constexpr int kThreads = 8;
   std::vector<int> mismatches(kThreads, 0);
@@ -61,6 +71,7 @@ TEST(Concurrency, ThreadsOnOneObjectSeeWhatOneThreadSees) {
       for (int round = 0; round < 3000; ++round) {
         std::size_t i = order() % words.size();
         if (render(th, words[i]) != expected[i]) ++mismatches[t];
+        if (round % 4 == 0 && synonym(words[i]) != expectedSynonyms[i]) ++mismatches[t];
       }
     });
   }

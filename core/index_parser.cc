@@ -35,6 +35,17 @@ std::uint32_t matches(__m128i low, __m128i high, char c) {
   return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, pattern))) |
          static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, pattern))) << 16;
 }
+
+// Bit k set where byte k of the 32 bytes equals `a` or `b`.
+std::uint32_t matchesEither(__m128i low, __m128i high, char a, char b) {
+  const __m128i first = _mm_set1_epi8(a);
+  const __m128i second = _mm_set1_epi8(b);
+  return static_cast<std::uint32_t>(
+             _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(low, first), _mm_cmpeq_epi8(low, second)))) |
+         static_cast<std::uint32_t>(
+             _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(high, first), _mm_cmpeq_epi8(high, second))))
+             << 16;
+}
 #endif
 
 // The value of the `count` decimal digits at `p`, or false when one of them is not a digit.
@@ -127,11 +138,10 @@ bool quickEntry(const char* s, char* copy, std::size_t* wordLength, std::uint32_
   std::uint32_t lineEnds = matches(low, high, '\n');
   if (lineEnds == 0) return false;
   std::size_t lineEnd = static_cast<std::size_t>(__builtin_ctz(lineEnds));
-  std::uint32_t bars = matches(low, high, '|');
-  std::uint32_t stops = bars | matches(low, high, '\0');
+  std::uint32_t stops = matchesEither(low, high, '|', '\0');
   if (stops == 0) return false;
   std::size_t bar = static_cast<std::size_t>(__builtin_ctz(stops));
-  if (bar >= lineEnd || (bars >> bar & 1) == 0) return false;
+  if (bar >= lineEnd || s[bar] != '|') return false;
   std::size_t digitsEnd = s[lineEnd - 1] == '\r' ? lineEnd - 1 : lineEnd;
   std::size_t count = digitsEnd - bar - 1;
   std::uint64_t value = 0;
@@ -147,8 +157,8 @@ bool quickEntry(const char* s, char* copy, std::size_t* wordLength, std::uint32_
 }
 
 // The words, one after another with their NULs, and beside them the tables of where each
-// word starts and which data-file position it names. Word starts are kept as distances
-// into the block while it may still move, and become pointers when it is final.
+// word starts and which data-file position it names. The words' block is planned at the
+// file's size, so it seldom moves; when it does, the word pointers move with it.
 class IndexBuilder {
  public:
   // Room for `wordBytes` bytes of words and `entries` entries up front, so that a typical
@@ -167,7 +177,9 @@ class IndexBuilder {
   // Makes room for `wordBytes` more bytes of words and at least one more entry.
   bool reserve(std::size_t wordBytes) {
     if (words_ == nullptr || wordCapacity_ - wordBytes_ < wordBytes + 1) {
+      std::uintptr_t from = reinterpret_cast<std::uintptr_t>(words_);
       if (!grow(&words_, &wordCapacity_, wordBytes_ + wordBytes + 1, 1, kSlack)) return false;
+      rebase(from);
     }
     if (list_ == nullptr || count_ == entryCapacity_) {
       std::size_t capacity = entryCapacity_;
@@ -181,7 +193,7 @@ class IndexBuilder {
   void add(const char* word, std::size_t length, std::uint32_t offset) {
     std::memcpy(words_ + wordBytes_, word, length);
     words_[wordBytes_ + length] = '\0';
-    list_[count_] = reinterpret_cast<char*>(static_cast<std::uintptr_t>(wordBytes_));
+    list_[count_] = words_ + wordBytes_;
     offsets_[count_] = offset;
     wordBytes_ += length + 1;
     ++count_;
@@ -206,7 +218,7 @@ class IndexBuilder {
       std::size_t consumed = 0;
       if (!quickEntry(p, words + wordBytes, &length, &offset, &consumed)) break;
       words[wordBytes + length] = '\0';
-      list[count] = reinterpret_cast<char*>(static_cast<std::uintptr_t>(wordBytes));
+      list[count] = words + wordBytes;
       offsets[count] = offset;
       wordBytes += length + 1;
       ++count;
@@ -221,10 +233,11 @@ class IndexBuilder {
   void release(ParsedIndex* index) {
     index->count = static_cast<int>(count_);
     if (count_ == 0) return;
+    std::uintptr_t from = reinterpret_cast<std::uintptr_t>(words_);
     shrink(&words_, wordBytes_);
     shrink(&list_, count_ * sizeof(char*));
     shrink(&offsets_, count_ * sizeof(std::uint32_t));
-    for (std::size_t i = 0; i < count_; ++i) list_[i] = words_ + reinterpret_cast<std::uintptr_t>(list_[i]);
+    rebase(from);
     index->words = words_;
     index->list = list_;
     index->offsets = offsets_;
@@ -244,6 +257,15 @@ class IndexBuilder {
     *block = static_cast<T*>(grown);
     *capacity = target;
     return true;
+  }
+
+  // Points the words again into their block after it moved from `from`.
+  void rebase(std::uintptr_t from) {
+    std::uintptr_t to = reinterpret_cast<std::uintptr_t>(words_);
+    if (to == from) return;
+    for (std::size_t i = 0; i < count_; ++i) {
+      list_[i] = words_ + (reinterpret_cast<std::uintptr_t>(list_[i]) - from);
+    }
   }
 
   template <typename T>

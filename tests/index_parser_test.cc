@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -120,6 +121,36 @@ TEST(IndexParser, AgreesAcrossChunksOfTheFile) {
   std::string path = dir.write("t.idx", text);
   Loaded loaded = load(path);
   EXPECT_GT(loaded.entries.size(), 100000u);
+  EXPECT_TRUE(loaded == readWithTheCLibrary(path));
+}
+
+TEST(IndexParser, AnIndexFromAPipeGrowsItsBlocks) {
+  // No size to plan by: the word and entry blocks grow, and the words move with them.
+  std::string text = "UTF-8\n100000\n";
+  for (int i = 0; i < 60000; ++i) text += "word" + std::to_string(i) + "|" + std::to_string(i * 7) + "\n";
+  testing::TempDir dir;
+  std::string path = dir.write("t.idx", text);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::thread writer([&] {
+    for (std::size_t at = 0; at < text.size();) {
+      ssize_t wrote = write(ends[1], text.data() + at, text.size() - at);
+      if (wrote <= 0) break;
+      at += static_cast<std::size_t>(wrote);
+    }
+    close(ends[1]);
+  });
+  ParsedIndex index;
+  ASSERT_EQ(loadIndex(ends[0], &index), IndexStatus::kOk);
+  writer.join();
+  close(ends[0]);
+  Loaded loaded{false, index.encoding, {}};
+  for (int i = 0; i < index.count; ++i) loaded.entries.emplace_back(index.list[i], index.offsets[i]);
+  std::free(index.encoding);
+  std::free(index.words);
+  std::free(index.list);
+  std::free(index.offsets);
+  EXPECT_EQ(loaded.entries.size(), 60000u);
   EXPECT_TRUE(loaded == readWithTheCLibrary(path));
 }
 

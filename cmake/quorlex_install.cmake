@@ -3,6 +3,19 @@
 # `cmake --install build --prefix P` keeps working when moved.
 include(CMakePackageConfigHelpers)
 
+# Every installed reference is made relative to the prefix, which an absolute folder
+# would defeat.
+foreach(dir LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
+    message(FATAL_ERROR "CMAKE_INSTALL_${dir} is ${CMAKE_INSTALL_${dir}}: quorlex installs "
+      "a tree that can be moved, so its folders must be relative to the prefix")
+  endif()
+endforeach()
+
+# Users write <quorlex/core/wordvane.h>; the header itself includes "runtime/string.h",
+# found through include/quorlex.
+target_include_directories(quorlex PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+
 install(TARGETS quorlex EXPORT quorlex-targets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -16,9 +29,13 @@ install(EXPORT quorlex-targets NAMESPACE quorlex:: DESTINATION ${quorlex_cmake_d
 configure_package_config_file(cmake/quorlex-config.cmake.in
   ${PROJECT_BINARY_DIR}/quorlex-config.cmake INSTALL_DESTINATION ${quorlex_cmake_dir})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/quorlex-config-version.cmake
-  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+  VERSION ${QUORLEX_FULL_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/quorlex-config.cmake ${PROJECT_BINARY_DIR}/quorlex-config-version.cmake
   DESTINATION ${quorlex_cmake_dir})
 
+# pkg-config finds the prefix from the folder of quorlex.pc, as many levels up as the
+# library folder is deep ("lib", or "lib/x86_64-linux-gnu" under /usr on Debian).
+file(RELATIVE_PATH quorlex_pc_to_prefix /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" quorlex_pc_to_prefix "${quorlex_pc_to_prefix}")
 configure_file(cmake/quorlex.pc.in ${PROJECT_BINARY_DIR}/quorlex.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/quorlex.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -7,7 +7,7 @@ packages=(
   cmake g++ make git pkg-config
   libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
   wordnet-base locales-all
-  clang libclang-rt-14-dev valgrind
+  clang libclang-rt-14-dev valgrind man-db groff-base
 )
 
 missing=()

@@ -30,3 +30,6 @@ cmake -S . -B "$root/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLEX_WERROR=ON
   -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 cmake --build "$root/tsan" -j "$jobs" --target concurrency_test
 TSAN_OPTIONS="halt_on_error=1" ctest --test-dir "$root/tsan" --output-on-failure -R '^Concurrency\.'
+
+step "Install: static and shared, used through CMake and pkg-config, then moved"
+bash scripts/install_test.sh "$root"

@@ -20,6 +20,7 @@
 #include "runtime/random.h"
 #include "tools/atomic_file.h"
 #include "tools/check.h"
+#include "tools/cli_help.h"
 #include "tools/cli_io.h"
 #include "tools/cli_lookup.h"
 #include "tools/cli_rewrite.h"
@@ -31,110 +32,6 @@
 namespace quorlex::tools {
 
 namespace {
-
-struct CommandHelp {
-  const char* name;
-  const char* usage;
-  const char* brief;    // for the list of commands
-  const char* summary;  // for the command's own help
-  const char* options;
-};
-
-constexpr const char* kThesaurusOptions =
-    "  -t PREFIX              the thesaurus PREFIX.idx and PREFIX.dat\n"
-    "  --idx FILE --dat FILE  the thesaurus files by name\n";
-
-const CommandHelp kCommands[] = {
-    {"lookup", "quorlex lookup [--json] [WORD...]", "every meaning and synonym of each word",
-     "Every meaning of each word: its label and all its synonyms. A word written with\n"
-     "capitals that is absent as written is looked up lower-cased.",
-     "  --json                 one JSON array: for each word its meanings, each with\n"
-     "                         label, gloss and synonyms\n"},
-    {"synonym", "quorlex synonym [--seed N] [WORD...]", "one random synonym of each word",
-     "One random synonym of each word, a line each, drawn from its lower-case form: a\n"
-     "meaning first, then a synonym of it. A word without an entry is written as it is.",
-     "  --seed N               the same draws for the same N (0 to 18446744073709551615);\n"
-     "                         without it the draws are seeded by the clock\n"},
-    {"rewrite", "quorlex rewrite [--seed N] [--rate R] [--stop FILE] [FILE...]",
-     "a text with its words replaced by random synonyms",
-     "The text of each FILE (or stdin; \"-\" is stdin too) on stdout, its words replaced\n"
-     "by random synonyms. Every other byte passes unchanged; a capitalised word gets a\n"
-     "capitalised synonym, an all-capitals word an all-capitals one.",
-     "  --seed N               the same draws for the same N, as for synonym\n"
-     "  --rate R               the chance, from 0 to 1, that a word is replaced (default 1)\n"
-     "  --stop FILE            words never replaced, one a line\n"},
-    {"index", "quorlex index DATFILE [-o IDXFILE]", "the index of a data file",
-     "The index of a data file, sorted by bytes as lookups need it, on stdout or into\n"
-     "IDXFILE (replaced whole, never left half written).",
-     "  -o IDXFILE             write the index there\n"},
-    {"check", "quorlex check IDXFILE DATFILE", "the problems of a thesaurus pair",
-     "Every problem of a thesaurus pair as FILE:LINE: what, then a summary.", ""},
-    {"wordnet", "quorlex wordnet WNDIR -o PREFIX", "a thesaurus pair built from WordNet 3.0",
-     "PREFIX.idx and PREFIX.dat built from the WordNet 3.0 database in WNDIR (its\n"
-     "index.* and data.* files).",
-     "  -o PREFIX              the output files' prefix (required)\n"},
-};
-
-constexpr const char* kWordsFrom =
-    "Without WORD arguments the words are read from stdin, one a line.\n";
-
-constexpr const char* kThesaurusChoice =
-    "Without -t or --idx/--dat: the prefix in $QUORLEX_THESAURUS when set; else\n"
-    "th_en_US_new.idx/.dat in the current directory when both are there; else the\n"
-    "English thesaurus that comes with quorlex, built from WordNet\n"
-    "(share/quorlex/th_en_US_wordnet.idx/.dat beside the folder of the executable).\n"
-    "Text is converted between the thesaurus's character set (its index's first line)\n"
-    "and the locale's.\n";
-
-constexpr const char* kExitCodes =
-    "Exit codes:\n"
-    "  0  success\n"
-    "  1  a word not found (named on stderr), or problems found by check\n"
-    "  2  usage error: an unknown option or command, a bad number, a missing argument\n"
-    "  3  a file that cannot be read or written, or a bad format\n";
-
-const CommandHelp* findCommand(const std::string& name) {
-  for (const CommandHelp& command : kCommands) {
-    if (name == command.name) return &command;
-  }
-  return nullptr;
-}
-
-bool usesThesaurus(const CommandHelp& command) {
-  return std::strcmp(command.name, "lookup") == 0 || std::strcmp(command.name, "synonym") == 0 ||
-         std::strcmp(command.name, "rewrite") == 0;
-}
-
-std::string generalUsage() {
-  std::string text = "Usage:\n";
-  for (const CommandHelp& command : kCommands) text += std::string("  ") + command.usage + "\n";
-  return text;
-}
-
-std::string generalHelp() {
-  std::string text = "quorlex: synonyms from a thesaurus.\n\n" + generalUsage() +
-                     "  quorlex --help | --version\n  quorlex COMMAND --help\n\nCommands:\n";
-  for (const CommandHelp& command : kCommands) {
-    text += std::string("  ") + command.name + std::string(9 - std::strlen(command.name), ' ') +
-            command.brief + "\n";
-  }
-  text += std::string("\n") + kWordsFrom + "\nThesaurus options (lookup, synonym, rewrite):\n" +
-          kThesaurusOptions + "\n" + kThesaurusChoice + "\n" + kExitCodes;
-  return text;
-}
-
-std::string commandHelp(const CommandHelp& command) {
-  std::string text = std::string("Usage: ") + command.usage + "\n\n" + command.summary + "\n";
-  bool thesaurus = usesThesaurus(command);
-  if (*command.options != '\0' || thesaurus) {
-    text += std::string("\nOptions:\n") + command.options + (thesaurus ? kThesaurusOptions : "");
-  }
-  if (thesaurus) text += std::string("\n") + kThesaurusChoice;
-  if (std::strcmp(command.name, "lookup") == 0 || std::strcmp(command.name, "synonym") == 0) {
-    text += std::string("\n") + kWordsFrom;
-  }
-  return text + "\n" + kExitCodes;
-}
 
 Status usageError(const std::string& message, const CommandHelp* command) {
   std::string text = "quorlex: " + message + "\n";
@@ -344,10 +241,10 @@ Status run(int argc, char** argv) {
   arguments.rateGiven = rate->count() > 0;
   std::string name = command->name;
   bool pairGiven = prefix->count() + idx->count() + dat->count() > 0;
-  if (pairGiven && !usesThesaurus(*command)) {
+  if (pairGiven && !command->thesaurus) {
     return usageError("-t, --idx and --dat are for lookup, synonym and rewrite", command);
   }
-  if (usesThesaurus(*command)) return runThesaurusCommand(name, arguments, &output);
+  if (command->thesaurus) return runThesaurusCommand(name, arguments, &output);
   if (name == "index") return runIndex(arguments, &output);
   if (name == "check") return runCheck(arguments, &output);
   return runWordNet(arguments);

@@ -1,26 +1,38 @@
-// Opens a thesaurus pair, prints the meanings of one word and one random synonym.
-// Usage: consumer PREFIX [WORD]   (reads PREFIX.idx and PREFIX.dat)
+// A program using an installed quorlex: opens a thesaurus pair, prints every meaning of a
+// word and one random synonym of it, then releases the thesaurus.
+// Usage: consumer PREFIX [WORD]   (reads PREFIX.idx and PREFIX.dat; WORD is "happy" if not given)
 #include <quorlex/core/wordvane.h>
 
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
+  if (argc < 2 || argc > 3) {
     std::fprintf(stderr, "usage: consumer PREFIX [WORD]\n");
     return 2;
   }
+  // Words come in and go out in the locale's character set.
+  std::setlocale(LC_ALL, "");
   std::string prefix = argv[1];
   const char* word = argc > 2 ? argv[2] : "happy";
-  quorlex::Wordvane th((prefix + ".idx").c_str(), (prefix + ".dat").c_str());
+  std::size_t length = std::mbstowcs(nullptr, word, 0);
+  if (length == static_cast<std::size_t>(-1)) {
+    std::fprintf(stderr, "consumer: '%s' is not text of this locale\n", word);
+    return 2;
+  }
+  quorlex::String wide(length, L'\0');
+  std::mbstowcs(wide.data(), word, length);
 
+  quorlex::Wordvane th((prefix + ".idx").c_str(), (prefix + ".dat").c_str());
   quorlex::mentry* meanings = nullptr;
   int n = th.Lookup(word, static_cast<int>(std::strlen(word)), &meanings);
   for (int i = 0; i < n; ++i) std::printf("%s\n", meanings[i].gloss);
   th.CleanUpAfterLookup(&meanings, n);
 
-  std::wstring wide(word, word + std::strlen(word));  // ASCII words widen byte by byte
   std::printf("random synonym: %ls\n", th.MyLookup(wide).c_str());
+  th.__dtor();
   return n > 0 ? 0 : 1;
 }

@@ -64,19 +64,26 @@ Loaded readWithTheCLibrary(const std::string& path) {
   return loaded;
 }
 
-Loaded load(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY);
+// What loadIndex read from `fd`, with its blocks released.
+Loaded loadFrom(int fd) {
   ParsedIndex index;
   IndexStatus status = loadIndex(fd, &index);
-  close(fd);
   if (status == IndexStatus::kNegativeCount) return Loaded{true, "", {}};
   EXPECT_EQ(status, IndexStatus::kOk);
+  if (status != IndexStatus::kOk) return Loaded{};
   Loaded loaded{false, index.encoding, {}};
   for (int i = 0; i < index.count; ++i) loaded.entries.emplace_back(index.list[i], index.offsets[i]);
   std::free(index.encoding);
   std::free(index.words);
   std::free(index.list);
   std::free(index.offsets);
+  return loaded;
+}
+
+Loaded load(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY);
+  Loaded loaded = loadFrom(fd);
+  close(fd);
   return loaded;
 }
 
@@ -140,16 +147,9 @@ TEST(IndexParser, AnIndexFromAPipeGrowsItsBlocks) {
     }
     close(ends[1]);
   });
-  ParsedIndex index;
-  ASSERT_EQ(loadIndex(ends[0], &index), IndexStatus::kOk);
+  Loaded loaded = loadFrom(ends[0]);
   writer.join();
   close(ends[0]);
-  Loaded loaded{false, index.encoding, {}};
-  for (int i = 0; i < index.count; ++i) loaded.entries.emplace_back(index.list[i], index.offsets[i]);
-  std::free(index.encoding);
-  std::free(index.words);
-  std::free(index.list);
-  std::free(index.offsets);
   EXPECT_EQ(loaded.entries.size(), 60000u);
   EXPECT_TRUE(loaded == readWithTheCLibrary(path));
 }

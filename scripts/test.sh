@@ -3,6 +3,7 @@
 #   1. Debug with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors;
 #   2. Release, the build users get.
 # Usage: bash scripts/test.sh   (after bash scripts/deps.sh)
+#        QUORLEX_FUZZ_SECONDS=N sets how long each fuzz target runs (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
@@ -30,6 +31,36 @@ cmake -S . -B "$root/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLEX_WERROR=ON
   -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 cmake --build "$root/tsan" -j "$jobs" --target concurrency_test
 TSAN_OPTIONS="halt_on_error=1" ctest --test-dir "$root/tsan" --output-on-failure -R '^Concurrency\.'
+
+step "Valgrind: every test binary, leaks included"
+cmake -S . -B "$root/valgrind" -DCMAKE_BUILD_TYPE=Debug -DQUORLEX_WERROR=ON -DQUORLEX_VALGRIND=ON >/dev/null
+cmake --build "$root/valgrind" -j "$jobs"
+ctest --test-dir "$root/valgrind" --output-on-failure -j "$jobs" -L valgrind
+
+fuzz_seconds="${QUORLEX_FUZZ_SECONDS:-60}"
+step "libFuzzer with ASan/UBSan (clang): ${fuzz_seconds} s for each target"
+CXX=clang++ cmake -S . -B "$root/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLEX_WERROR=ON \
+  -DQUORLEX_BUILD_FUZZ=ON -DQUORLEX_BUILD_TESTS=OFF \
+  -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null
+fuzz_targets=(index_load lookup synonym)
+cmake --build "$root/fuzz" -j "$jobs" --target "${fuzz_targets[@]/#/fuzz_}"
+mkdir -p "$root/fuzz/artifacts"
+for target in "${fuzz_targets[@]}"; do
+  # New inputs go to a folder of the build, so fuzz/corpus/ holds only chosen seeds.
+  mkdir -p "$root/fuzz/corpus-new/$target"
+  log="$root/fuzz/$target.log"
+  if ! "$root/fuzz/fuzz/fuzz_$target" -max_total_time="$fuzz_seconds" -max_len=32768 -timeout=10 \
+      -dict=fuzz/dictionary -close_fd_mask=2 -print_final_stats=1 \
+      -artifact_prefix="$root/fuzz/artifacts/$target-" \
+      "$root/fuzz/corpus-new/$target" "fuzz/corpus/$target" >"$log" 2>&1; then
+    tail -n 100 "$log"
+    echo "fuzz_$target failed; the input that did it is in $root/fuzz/artifacts/" >&2
+    exit 1
+  fi
+  printf 'fuzz_%s: %s runs, %s new inputs\n' "$target" \
+    "$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")" \
+    "$(sed -n 's/^stat::new_units_added: *//p' "$log")"
+done
 
 step "Install: static and shared, used through CMake and pkg-config, then moved"
 bash scripts/install_test.sh "$root"

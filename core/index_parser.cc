@@ -24,9 +24,9 @@ namespace {
 // The index is read in chunks that stay in the processor's cache while they are parsed.
 constexpr std::size_t kChunk = 256 * 1024;
 
-// The quick path reads 32 bytes at a line's start and eight at its digits, and copies the
-// 32 to the words: all may reach up to kSlack bytes past what they need.
-constexpr std::size_t kSlack = 48;
+// The quick path reads up to 64 bytes at a line's start and eight at its digits, and
+// copies what it read to the words: all may reach up to kSlack bytes past what they need.
+constexpr std::size_t kSlack = 80;
 
 #if defined(__SSE2__)
 // Bit k set where byte k of the 32 bytes held in `low` and `high` equals `c`.
@@ -122,9 +122,9 @@ class IndexText {
 };
 
 // The line at `s` when it has the shape nearly every index line has: "word|digits" and
-// LF or CR LF, all within 32 bytes. Sets the word's length, the offset and the bytes the
-// line takes, and leaves the line's first 32 bytes at `copy`, which holds the word when
-// the line is plain; false for any other line, which the general reader then takes.
+// LF or CR LF, all within 64 bytes. Sets the word's length, the offset and the bytes the
+// line takes, and leaves the line's first 32 or 64 bytes at `copy`, which holds the word
+// when the line is plain; false for any other line, which the general reader then takes.
 //
 // The line's end is found straight from one look at its bytes, not from the parse of the
 // word and digits, so that the next line can start before this one is parsed.
@@ -135,12 +135,21 @@ bool quickEntry(const char* s, char* copy, std::size_t* wordLength, std::uint32_
   const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(copy), low);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + 16), high);
-  std::uint32_t lineEnds = matches(low, high, '\n');
-  if (lineEnds == 0) return false;
-  std::size_t lineEnd = static_cast<std::size_t>(__builtin_ctz(lineEnds));
-  std::uint32_t stops = matchesEither(low, high, '|', '\0');
+  std::uint64_t lineEnds = matches(low, high, '\n');
+  std::uint64_t stops = matchesEither(low, high, '|', '\0');
+  if (lineEnds == 0) {
+    // One line in thirty or so is longer: its next 32 bytes too.
+    const __m128i low2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
+    const __m128i high2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 48));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + 32), low2);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + 48), high2);
+    lineEnds = std::uint64_t{matches(low2, high2, '\n')} << 32;
+    if (lineEnds == 0) return false;
+    stops |= std::uint64_t{matchesEither(low2, high2, '|', '\0')} << 32;
+  }
+  std::size_t lineEnd = static_cast<std::size_t>(__builtin_ctzll(lineEnds));
   if (stops == 0) return false;
-  std::size_t bar = static_cast<std::size_t>(__builtin_ctz(stops));
+  std::size_t bar = static_cast<std::size_t>(__builtin_ctzll(stops));
   if (bar >= lineEnd || s[bar] != '|') return false;
   std::size_t digitsEnd = s[lineEnd - 1] == '\r' ? lineEnd - 1 : lineEnd;
   std::size_t count = digitsEnd - bar - 1;

@@ -1,0 +1,78 @@
+// The command's own paths over a fuzzed pair: the pair is checked as `quorlex check`
+// checks it, and a fuzzed text is rewritten through it as `quorlex rewrite` does. With a
+// rate of 0 the text must come back byte for byte.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "runtime/random.h"
+#include "tools/check.h"
+#include "tools/cli_io.h"
+#include "tools/cli_rewrite.h"
+#include "tools/cli_thesaurus.h"
+
+namespace {
+
+std::string readBack(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+}  // namespace
+
+// The command runs in the user's locale; a UTF-8 one gives the rewrite's word scanner
+// multibyte letters to meet.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::setlocale(LC_ALL, "C.UTF-8");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  namespace fuzz = quorlex::fuzz;
+  namespace tools = quorlex::tools;
+  if (size > fuzz::kMaxInput) return 0;
+  FuzzedDataProvider input(data, size);
+  std::string index = input.ConsumeRandomLengthString(fuzz::kMaxInput);
+  std::string dataText = input.ConsumeRandomLengthString(fuzz::kMaxInput);
+  std::string stopWords = input.ConsumeRandomLengthString(1024);
+  bool unchanged = input.ConsumeBool();
+  auto seed = input.ConsumeIntegral<std::uint64_t>();
+  std::string text = input.ConsumeRemainingBytesAsString();
+
+  std::string idx = fuzz::writeScratchFile("tools.idx", index);
+  std::string dat = fuzz::writeScratchFile("tools.dat", dataText);
+  tools::CheckReport report;
+  std::string error;
+  tools::Status checked = tools::checkPair(idx, dat, &report, &error);
+  QUORLEX_FUZZ_CHECK(checked == tools::Status::kOk || checked == tools::Status::kNotFound ||
+                     checked == tools::Status::kFileError);
+  QUORLEX_FUZZ_CHECK((checked == tools::Status::kOk) == (report.problems.empty() && error.empty()));
+
+  tools::Thesaurus thesaurus;
+  if (thesaurus.open(tools::PairPaths{idx, dat}, &error) != tools::Status::kOk) return 0;
+  tools::RewriteOptions options;
+  options.rate = unchanged ? 0.0 : 1.0;
+  options.stopFile = fuzz::writeScratchFile("tools.stop", stopWords);
+  options.files = {fuzz::writeScratchFile("tools.txt", text)};
+  std::string rewritten = fuzz::writeScratchFile("tools.out", "");
+  int fd = open(rewritten.c_str(), O_WRONLY | O_TRUNC);
+  QUORLEX_FUZZ_CHECK(fd >= 0);
+  quorlex::Random random(seed);
+  tools::Output output(fd);
+  tools::Status status = tools::rewrite(thesaurus, &random, options, &output);
+  QUORLEX_FUZZ_CHECK(output.flush());
+  close(fd);
+  QUORLEX_FUZZ_CHECK(status == tools::Status::kOk);
+  if (unchanged) QUORLEX_FUZZ_CHECK(readBack(rewritten) == text);
+  return 0;
+}

@@ -143,6 +143,8 @@ class PairChecker {
   void run() {
     findLongLines(index_, kIndexPiece, kIndex, &problems_);
     findLongLines(data_, kDataPiece, kData, &problems_);
+    findNulBytes(index_, kIndex);
+    findNulBytes(data_, kData);
     readIndex();
     checkOrderAndDuplicates();
     checkOffsets();
@@ -152,7 +154,43 @@ class PairChecker {
   std::size_t entries() const { return entries_.size(); }
 
  private:
-  void add(File file, std::size_t line, std::string what) { problems_.push_back({file, line, std::move(what)}); }
+  // A problem the line has already been reported for is not repeated: a long line read in
+  // many pieces would otherwise name itself once a piece.
+  void add(File file, std::size_t line, std::string what) {
+    if (!problems_.empty() && problems_.back().file == file && problems_.back().line == line &&
+        problems_.back().what == what) {
+      return;
+    }
+    problems_.push_back({file, line, std::move(what)});
+  }
+
+  // The library's reader ends a line's text at its first NUL: what follows on that line
+  // is never seen.
+  void findNulBytes(std::string_view text, File file) {
+    std::vector<std::size_t> starts;
+    for (std::size_t at = text.find('\0'); at != std::string_view::npos; at = text.find('\0', at + 1)) {
+      if (starts.empty()) starts = lineStarts(text);
+      std::size_t line = lineOf(starts, at);
+      add(file, line, "NUL byte at column " + std::to_string(at - starts[line - 1] + 1) +
+                          ": the library reads the line only up to it");
+    }
+  }
+
+  // Offsets are kept in 32 bits: a larger number, or a negative one, names another place.
+  void checkOffsetWidth(std::string_view number, std::uint32_t offset, std::size_t line) {
+    std::size_t start = number.find_first_not_of(" \t\n\v\f\r");
+    if (start == std::string_view::npos) return;
+    bool negative = number[start] == '-';
+    if (number[start] == '+' || negative) ++start;
+    std::size_t end = number.find_first_not_of("0123456789", start);
+    std::string_view digits = number.substr(start, end == std::string_view::npos ? end : end - start);
+    std::size_t first = digits.find_first_not_of('0');
+    digits = first == std::string_view::npos ? std::string_view() : digits.substr(first);
+    if (digits.empty()) return;
+    if (!negative && digits == std::to_string(offset)) return;
+    add(kIndex, line, "offset " + std::string(negative ? "-" : "") + std::string(digits) +
+                          " does not fit in 32 bits: the library reads it as " + std::to_string(offset));
+  }
 
   void readIndex() {
     PieceReader reader(index_, kIndexPiece);
@@ -182,8 +220,9 @@ class PairChecker {
         add(kIndex, piece.line, "line without '|' is skipped");
         continue;
       }
-      entries_.push_back({piece.text.substr(0, bar),
-                          static_cast<std::uint32_t>(atoiOf(piece.text.substr(bar + 1))), piece.line});
+      auto offset = static_cast<std::uint32_t>(atoiOf(piece.text.substr(bar + 1)));
+      checkOffsetWidth(piece.text.substr(bar + 1), offset, piece.line);
+      entries_.push_back({piece.text.substr(0, bar), offset, piece.line});
     }
 
     if (declared < 0 || static_cast<std::size_t>(declared) != entries_.size()) {

@@ -126,6 +126,34 @@ class Wordvane {
   char* words = nullptr;            // one block holding every index word, NUL-separated
 };
 
+// ## Owning a meaning list
+
+// Gives the list one Lookup stored back to its thesaurus when it goes out of scope,
+// however the scope is left:
+//
+//   quorlex::mentry* found = nullptr;
+//   int n = th.Lookup("happy", 5, &found);
+//   quorlex::MeaningList meanings(th, found, n);
+//   for (int i = 0; i < meanings.size(); ++i) std::puts(meanings[i].gloss);
+class MeaningList {
+ public:
+  MeaningList(const Wordvane& thesaurus, mentry* meanings, int count)
+      : thesaurus_(thesaurus), meanings_(meanings), count_(count) {}
+  ~MeaningList() { thesaurus_.CleanUpAfterLookup(&meanings_, count_); }
+
+  // Neither copyable nor movable: exactly one owner gives the list back.
+  MeaningList(const MeaningList&) = delete;
+  MeaningList& operator=(const MeaningList&) = delete;
+
+  int size() const { return count_; }
+  const mentry& operator[](int i) const { return meanings_[i]; }
+
+ private:
+  const Wordvane& thesaurus_;
+  mentry* meanings_;
+  int count_;
+};
+
 }  // namespace quorlex
 
 #endif  // QUORLEX_CORE_WORDVANE_H_

@@ -11,26 +11,6 @@ namespace {
 
 // The search word: at most this many bytes of the 8-bit form, then a NUL.
 constexpr std::size_t kMaxWordBytes = 100;
-
-// A meaning list that goes back to its thesaurus however the call ends.
-class MeaningList {
- public:
-  MeaningList(const Wordvane& thesaurus, mentry* meanings, int count)
-      : thesaurus_(thesaurus), meanings_(meanings), count_(count) {}
-  ~MeaningList() { thesaurus_.CleanUpAfterLookup(&meanings_, count_); }
-
-  // Neither copyable nor movable: exactly one owner gives the list back.
-  MeaningList(const MeaningList&) = delete;
-  MeaningList& operator=(const MeaningList&) = delete;
-
-  const mentry& operator[](int i) const { return meanings_[i]; }
-
- private:
-  const Wordvane& thesaurus_;
-  mentry* meanings_;
-  int count_;
-};
-
 }  // namespace
 
 String Wordvane::MyLookup(const String& g) const {

@@ -74,24 +74,6 @@ std::string_view withoutMarker(std::string_view synonym) {
   }
   return synonym;
 }
-
-// Gives a meaning list back to its thesaurus however the caller leaves.
-class MeaningList {
- public:
-  MeaningList(const Wordvane& wordvane, mentry* meanings, int count)
-      : wordvane_(wordvane), meanings_(meanings), count_(count) {}
-  ~MeaningList() { wordvane_.CleanUpAfterLookup(&meanings_, count_); }
-
-  // Neither copyable nor movable: exactly one owner gives the list back.
-  MeaningList(const MeaningList&) = delete;
-  MeaningList& operator=(const MeaningList&) = delete;
-
- private:
-  const Wordvane& wordvane_;
-  mentry* meanings_;
-  int count_;
-};
-
 }  // namespace
 
 PairPaths choosePair(const PairOptions& options) {

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Builds quorlex from nothing and runs every test suite:
 #   1. Debug with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors;
-#   2. Release, the build users get.
+#   2. Release, the build users get, with a brief run of the benchmarks;
+#   3. ThreadSanitizer on lookups from many threads;
+#   4. valgrind on every test binary;
+#   5. each fuzz target for a while under ASan/UBSan (clang);
+#   6. static and shared installs, used by a consumer project and moved.
 # Usage: bash scripts/test.sh   (after bash scripts/deps.sh)
 #        QUORLEX_FUZZ_SECONDS=N sets how long each fuzz target runs (default 60).
 set -euo pipefail
@@ -22,9 +26,13 @@ cmake --build "$root/asan" -j "$jobs"
 ctest --test-dir "$root/asan" --output-on-failure -j "$jobs"
 
 step "Release"
-cmake -S . -B "$root/release" -DCMAKE_BUILD_TYPE=Release -DQUORLEX_WERROR=ON >/dev/null
+cmake -S . -B "$root/release" -DCMAKE_BUILD_TYPE=Release -DQUORLEX_WERROR=ON -DQUORLEX_BUILD_BENCH=ON >/dev/null
 cmake --build "$root/release" -j "$jobs"
 ctest --test-dir "$root/release" --output-on-failure -j "$jobs"
+# The benchmarks once, briefly, so that they keep building and running; figures: bench/report.py.
+"$root/release/bench/quorlex_bench" --benchmark_min_time=0.01 >"$root/release/bench-smoke.log" 2>&1 ||
+  { tail -n 30 "$root/release/bench-smoke.log"; exit 1; }
+echo "benchmarks ran: $(grep -c '^BM_' "$root/release/bench-smoke.log") figures"
 
 step "ThreadSanitizer: lookups on one object from many threads"
 cmake -S . -B "$root/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLEX_WERROR=ON \

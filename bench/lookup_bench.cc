@@ -21,12 +21,6 @@ namespace quorlex {
 namespace bench {
 namespace {
 
-// Every lookup benchmark runs on this one object, threads included.
-const Wordvane& sharedWordvane() {
-  static const Wordvane th(Fixture::get().idxPath().c_str(), Fixture::get().datPath().c_str());
-  return th;
-}
-
 // False, with the benchmark skipped, when the thesaurus is missing or does not load.
 bool ready(benchmark::State& state) {
   const Fixture& f = Fixture::get();
@@ -36,8 +30,8 @@ bool ready(benchmark::State& state) {
   }
   const std::string& word = f.sample().front();
   mentry* meanings = nullptr;
-  int n = sharedWordvane().Lookup(word.data(), static_cast<int>(word.size()), &meanings);
-  sharedWordvane().CleanUpAfterLookup(&meanings, n);
+  int n = f.wordvane().Lookup(word.data(), static_cast<int>(word.size()), &meanings);
+  f.wordvane().CleanUpAfterLookup(&meanings, n);
   if (n <= 0) {
     state.SkipWithError("the thesaurus loads no entry for a word of its index");
     return false;
@@ -134,7 +128,7 @@ BENCHMARK(BM_OpenMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
 // Each lookup returns and releases every meaning of a word drawn from the index.
 void BM_Lookup(benchmark::State& state) {
   if (!ready(state)) return;
-  const Wordvane& th = sharedWordvane();
+  const Wordvane& th = Fixture::get().wordvane();
   const std::vector<std::string>& words = Fixture::get().sample();
   // Threads start apart in the sample, so that they do not walk it in step.
   std::size_t i = static_cast<std::size_t>(state.thread_index()) * (kSampleWords / 4);

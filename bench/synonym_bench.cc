@@ -19,11 +19,6 @@ namespace quorlex {
 namespace bench {
 namespace {
 
-const Wordvane& synonymWordvane() {
-  static const Wordvane th(Fixture::get().idxPath().c_str(), Fixture::get().datPath().c_str());
-  return th;
-}
-
 // The same words as the Lookup benchmark, as runtime strings.
 void BM_MyLookup(benchmark::State& state) {
   const Fixture& f = Fixture::get();
@@ -31,7 +26,7 @@ void BM_MyLookup(benchmark::State& state) {
     state.SkipWithError(f.error().c_str());
     return;
   }
-  const Wordvane& th = synonymWordvane();
+  const Wordvane& th = f.wordvane();
   const std::vector<String>& words = f.wideSample();
   std::size_t i = 0;
   for (auto _ : state) {

@@ -169,6 +169,11 @@ const Fixture& Fixture::get() {
   return fixture;
 }
 
+const Wordvane& Fixture::wordvane() const {
+  static const Wordvane th(idxPath_.c_str(), datPath_.c_str());
+  return th;
+}
+
 Fixture::Fixture() {
   std::string pattern = (std::filesystem::temp_directory_path() / "quorlex-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {

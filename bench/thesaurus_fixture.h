@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/wordvane.h"
 #include "runtime/string.h"
 
 namespace quorlex {
@@ -52,6 +53,9 @@ class Fixture {
 
   const std::string& idxPath() const { return idxPath_; }
   const std::string& datPath() const { return datPath_; }
+  // The thesaurus, opened on the first call, which every lookup benchmark shares,
+  // threads included.
+  const Wordvane& wordvane() const;
   std::uint64_t idxBytes() const { return idxBytes_; }
   std::uint64_t datBytes() const { return datBytes_; }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -299,19 +300,15 @@ IndexStatus loadIndex(int fd, ParsedIndex* index) {
   if (!text.fill(kIndexLineLimit - 1)) return IndexStatus::kReadError;
 
   LinePiece line{};
-  char* encoding = text.takeLine(&line) ? copyText(line.text, line.length) : copyText("", 0);
+  // Kept until the index is handed over; any earlier return releases it.
+  std::unique_ptr<char, decltype(&std::free)> encoding(
+      text.takeLine(&line) ? copyText(line.text, line.length) : copyText("", 0), &std::free);
   if (encoding == nullptr) return IndexStatus::kOutOfMemory;
-  if (!text.fill(kIndexLineLimit - 1)) {
-    std::free(encoding);
-    return IndexStatus::kReadError;
-  }
+  if (!text.fill(kIndexLineLimit - 1)) return IndexStatus::kReadError;
   // Without a second line the count comes from the first, which the reader still holds.
   int declared = text.takeLine(&line) ? parseAtoi(line.text, line.text + line.length)
-                                      : parseAtoi(encoding, encoding + std::strlen(encoding));
-  if (declared < 0) {
-    std::free(encoding);
-    return IndexStatus::kNegativeCount;
-  }
+                                      : parseAtoi(encoding.get(), encoding.get() + std::strlen(encoding.get()));
+  if (declared < 0) return IndexStatus::kNegativeCount;
 
   // The words never outgrow the file; index lines run to about twenty bytes.
   struct stat st;
@@ -321,15 +318,9 @@ IndexStatus loadIndex(int fd, ParsedIndex* index) {
   constexpr std::size_t kPiece = kIndexLineLimit - 1;
   const std::size_t wanted = static_cast<std::size_t>(declared);
   while (builder.count() < wanted) {
-    if (!text.fill(kPiece)) {
-      std::free(encoding);
-      return IndexStatus::kReadError;
-    }
+    if (!text.fill(kPiece)) return IndexStatus::kReadError;
     if (text.available() == 0) break;
-    if (!builder.reserve(text.available())) {
-      std::free(encoding);
-      return IndexStatus::kOutOfMemory;
-    }
+    if (!builder.reserve(text.available())) return IndexStatus::kOutOfMemory;
     std::size_t plain = builder.addPlainLines(text.data(), text.available(), wanted - builder.count());
     if (plain > 0) {
       text.consume(plain);
@@ -345,7 +336,7 @@ IndexStatus loadIndex(int fd, ParsedIndex* index) {
                 static_cast<std::uint32_t>(parseAtoi(static_cast<const char*>(bar) + 1, line.text + line.length)));
   }
 
-  index->encoding = encoding;
+  index->encoding = encoding.release();
   builder.release(index);
   return IndexStatus::kOk;
 }

@@ -1,0 +1,91 @@
+// Synonyms chosen for a text: one random synonym of a word, and the rewrite engine that
+// streams a text through, replacing words so that it still reads as the language.
+//
+//   quorlex::RewriteOptions options;                 // readable defaults, see below
+//   options.rate = 0.3;
+//   quorlex::Rewriter rewriter(th, options, quorlex::Random(1));
+//   std::string out;
+//   rewriter.write("The quick brown fox jumps over the lazy dog.\n", &out);
+//   rewriter.finish(&out);                            // what a cut word held back
+//
+// The same thesaurus, options, seed and text give the same output, whether the text
+// comes in one piece or in many.
+#ifndef QUORLEX_SERVICE_REWRITE_H_
+#define QUORLEX_SERVICE_REWRITE_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/random.h"
+#include "service/thesaurus.h"
+
+namespace quorlex {
+
+// ## Which synonyms replace a word
+
+enum class Sense {
+  kFirst,  // only the entry's first meaning (in WordNet the most frequent sense)
+  kAny,    // a meaning drawn at random, then a synonym in it
+};
+
+struct ReplacementOptions {
+  // Synonyms proper (no note) are always candidates; antonyms never are.
+  bool related = false;  // similar and related terms too
+  bool generic = false;  // generic terms too
+  Sense sense = Sense::kFirst;
+  bool single = false;  // one-word synonyms only (multi-word ones are otherwise used
+                        // where the word needs no inflection)
+};
+
+// One synonym of `word` (UTF-8) drawn with `random` as the rewrite draws it: from the
+// entry of the word, its lower-case form or, failing both, a base form, in the word's
+// own inflection ("jumps" gives "leaps") and capitals. `word` itself when no candidate
+// is left.
+std::string randomSynonym(const Thesaurus& thesaurus, std::string_view word, Random* random,
+                          const ReplacementOptions& options = {});
+
+// ## Rewriting a text
+
+struct RewriteOptions : ReplacementOptions {
+  double rate = 1.0;  // chance that a word with candidates is replaced, 0 to 1
+  bool stopList = true;                // the thesaurus's stop list (stopListPath())
+  std::vector<std::string> stopFiles;  // more words never replaced, one a line
+  bool names = false;  // also replace capitalised words that do not start a sentence
+  // The text's character set; empty for UTF-8. Words are converted for the lookup;
+  // everything not replaced passes byte for byte.
+  std::string charset;
+};
+
+class Rewriter {
+ public:
+  // Throws ThesaurusError when a stop file cannot be read, std::invalid_argument for a
+  // rate outside 0 to 1 or a character set iconv does not know.
+  Rewriter(const Thesaurus& thesaurus, const RewriteOptions& options, Random random);
+  ~Rewriter();
+
+  // Not copyable: it holds the state of one stream.
+  Rewriter(const Rewriter&) = delete;
+  Rewriter& operator=(const Rewriter&) = delete;
+  Rewriter(Rewriter&&) noexcept;
+  Rewriter& operator=(Rewriter&&) noexcept;
+
+  // Appends the rewritten form of `text`, the next piece of the stream, to `*out`. The
+  // word (or character) at the end of a piece is held back until the next piece or
+  // finish() shows where it ends; memory stays bounded whatever the input.
+  void write(std::string_view text, std::string* out);
+  // Ends the stream: appends what was held back. The rewriter may start a new stream.
+  void finish(std::string* out);
+
+  // The whole of `text`, rewritten as one stream.
+  std::string rewrite(std::string_view text);
+
+ private:
+  class Engine;
+  std::unique_ptr<Engine> engine_;
+};
+
+}  // namespace quorlex
+
+#endif  // QUORLEX_SERVICE_REWRITE_H_

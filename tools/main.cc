@@ -24,6 +24,7 @@
 #include "tools/cli_io.h"
 #include "tools/cli_lookup.h"
 #include "tools/cli_rewrite.h"
+#include "tools/cli_serve.h"
 #include "tools/cli_thesaurus.h"
 #include "tools/index_builder.h"
 #include "tools/status.h"
@@ -168,6 +169,8 @@ Status runWordNet(const Arguments& arguments) {
 }
 
 Status run(int argc, char** argv) {
+  // The server parses its own command line: its -t names databases.
+  if (argc > 1 && std::strcmp(argv[1], "serve") == 0) return serve(argc - 1, argv + 1);
   Output output;
   Arguments arguments;
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "server/catalog.h"
+#include "fuzz/server_fixture.h"
 #include "server/dict_parser.h"
 #include "server/dict_session.h"
 #include "server/stats.h"
@@ -17,19 +17,6 @@
 namespace {
 
 using quorlex::server::DictCommand;
-
-const quorlex::server::Catalog& catalog() {
-  static const quorlex::server::Catalog kCatalog = [] {
-    std::vector<quorlex::server::DatabaseSpec> specs(2);
-    specs[0].name = "en";
-    specs[0].options = quorlex::ThesaurusOptions::forPrefix(QUORLEX_FUZZ_DATA "/en_small");
-    specs[1].name = "pl";
-    specs[1].options = quorlex::ThesaurusOptions::forPrefix(QUORLEX_FUZZ_DATA "/pl_latin2");
-    for (auto& spec : specs) spec.options.forms = false;
-    return specs;
-  }();
-  return kCatalog;
-}
 
 std::string requoted(const std::vector<std::string>& words) {
   std::string line;
@@ -51,7 +38,9 @@ void checkFraming(const std::string& answer) {
   for (std::size_t i = 0; i < answer.size(); ++i) {
     if (answer[i] == '\n') QUORLEX_FUZZ_CHECK(i > 0 && answer[i - 1] == '\r');
   }
-  for (int i = 0; i < 3; ++i) QUORLEX_FUZZ_CHECK(answer[i] >= '1' && answer[i] <= '5');
+  QUORLEX_FUZZ_CHECK(answer[0] >= '1' && answer[0] <= '5');
+  for (int i = 1; i < 3; ++i) QUORLEX_FUZZ_CHECK(answer[i] >= '0' && answer[i] <= '9');
+  QUORLEX_FUZZ_CHECK(answer[3] == ' ');
 }
 
 }  // namespace
@@ -61,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider input(data, size);
   quorlex::server::ServerStats stats;
   quorlex::server::DictSettings settings;
-  quorlex::server::DictSession session(catalog(), stats, settings, "fuzz", 1);
+  quorlex::server::DictSession session(quorlex::fuzz::fixtureCatalog(), stats, settings, "fuzz", 1);
   quorlex::server::DictParser parser;
   DictCommand command;
   while (input.remaining_bytes() > 0) {

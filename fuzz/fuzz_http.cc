@@ -11,26 +11,13 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz/fuzz_support.h"
-#include "server/catalog.h"
+#include "fuzz/server_fixture.h"
 #include "server/http_api.h"
 #include "server/stats.h"
 
 namespace {
 
 namespace http = boost::beast::http;
-
-const quorlex::server::Catalog& catalog() {
-  static const quorlex::server::Catalog kCatalog = [] {
-    std::vector<quorlex::server::DatabaseSpec> specs(2);
-    specs[0].name = "en";
-    specs[0].options = quorlex::ThesaurusOptions::forPrefix(QUORLEX_FUZZ_DATA "/en_small");
-    specs[1].name = "pl";
-    specs[1].options = quorlex::ThesaurusOptions::forPrefix(QUORLEX_FUZZ_DATA "/pl_latin2");
-    for (auto& spec : specs) spec.options.forms = false;
-    return specs;
-  }();
-  return kCatalog;
-}
 
 constexpr http::verb kMethods[] = {http::verb::get, http::verb::head, http::verb::post,
                                    http::verb::options, http::verb::put, http::verb::delete_};
@@ -50,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   quorlex::server::HttpSettings settings;
   if (input.ConsumeBool()) settings.cors = "*";
   settings.maxTarget = 2048;
-  quorlex::server::HttpApi api(catalog(), stats, settings);
+  quorlex::server::HttpApi api(quorlex::fuzz::fixtureCatalog(), stats, settings);
 
   quorlex::server::HttpRequest request;
   request.method(input.PickValueInArray(kMethods));

@@ -19,6 +19,7 @@
 #include "server/query.h"
 #include "server/strategies.h"
 #include "server/utf8.h"
+#include "service/entry_json.h"
 #include "service/rewrite.h"
 
 namespace quorlex::server {
@@ -43,25 +44,6 @@ struct Refusal {
   http::status status;
   std::string message;
 };
-
-// The shape `quorlex lookup --json` writes for one word.
-Json entriesJson(std::string_view word, const std::vector<Entry>& entries) {
-  Json list = Json::array();
-  for (const Entry& entry : entries) {
-    Json meanings = Json::array();
-    for (const Meaning& meaning : entry.meanings) {
-      Json synonyms = Json::array();
-      for (const Synonym& synonym : meaning.synonyms) {
-        synonyms.push_back({{"text", synonym.text}, {"kind", synonym.kind}});
-      }
-      meanings.push_back(
-          {{"label", meaning.label}, {"gloss", meaning.gloss}, {"synonyms", std::move(synonyms)}});
-    }
-    list.push_back(
-        {{"found", entry.found}, {"how", howName(entry.how)}, {"meanings", std::move(meanings)}});
-  }
-  return {{"word", word}, {"entries", std::move(list)}};
-}
 
 std::string lower(std::string_view text) {
   std::string result(text);
@@ -178,18 +160,26 @@ Database chooseDatabase(const Catalog& catalog, const Parameters& parameters) {
   return database;
 }
 
-RewriteOptions rewriteOptions(const Parameters& parameters) {
-  RewriteOptions options;
-  options.rate = parameters.fraction("rate").value_or(1.0);
+// The options `quorlex synonym` and `quorlex rewrite` share, under their names there.
+ReplacementOptions replacementOptions(const Parameters& parameters, Sense defaultSense) {
+  ReplacementOptions options;
   options.related = parameters.flag("related");
   options.generic = parameters.flag("generic");
   options.single = parameters.flag("single");
-  options.names = parameters.flag("names");
   std::optional<std::string> sense = parameters.text("sense", false);
   if (sense && *sense != "first" && *sense != "any") {
     throw Refusal{http::status::bad_request, "parameter 'sense' is not 'first' or 'any'"};
   }
-  options.sense = sense && *sense == "any" ? Sense::kAny : Sense::kFirst;
+  options.sense = !sense ? defaultSense : *sense == "any" ? Sense::kAny : Sense::kFirst;
+  return options;
+}
+
+RewriteOptions rewriteOptions(const Parameters& parameters) {
+  RewriteOptions options;
+  static_cast<ReplacementOptions&>(options) = replacementOptions(parameters, Sense::kFirst);
+  options.rate = parameters.fraction("rate").value_or(1.0);
+  options.names = parameters.flag("names");
+  options.stopList = !parameters.flag("no-stop");
   return options;
 }
 
@@ -235,16 +225,20 @@ HttpResponse lookup(const Catalog& catalog, const Parameters& parameters) {
   std::string word = *parameters.text("word", true);
   Database database = chooseDatabase(catalog, parameters);
   std::vector<Entry> entries = database.thesaurus->lookup(word, !parameters.flag("exact"));
-  Json body = entriesJson(word, entries);
   if (entries.empty()) {
+    Json body = Json::parse(entriesJson(word, entries));
     body["error"] = "no entry for '" + word + "'";
     return jsonResponse(http::status::not_found, body, kCacheAnswers);
   }
-  return jsonResponse(http::status::ok, body, kCacheAnswers);
+  HttpResponse response(http::status::ok, 11);
+  response.set(http::field::content_type, kJsonType);
+  response.set(http::field::cache_control, kCacheAnswers);
+  response.body() = entriesJson(word, entries);
+  return response;
 }
 
 HttpResponse synonym(const Catalog& catalog, const Parameters& parameters) {
-  parameters.onlyThese({"word", "db", "seed"});
+  parameters.onlyThese({"word", "db", "seed", "generic", "sense", "single"});
   std::string word = *parameters.text("word", true);
   Database database = chooseDatabase(catalog, parameters);
   std::optional<std::uint64_t> seed = parameters.count("seed", 0, UINT64_MAX);
@@ -253,8 +247,12 @@ HttpResponse synonym(const Catalog& catalog, const Parameters& parameters) {
                         {{"word", word}, {"error", "no entry for '" + word + "'"}},
                         kCacheAnswers);
   }
+  // As `quorlex synonym` draws: a word alone has no sentence to fit, so any meaning and
+  // similar and related terms will do unless asked otherwise.
+  ReplacementOptions options = replacementOptions(parameters, Sense::kAny);
+  options.related = true;
   Random random(seed ? *seed : freshSeed());
-  std::string drawn = randomSynonym(*database.thesaurus, word, &random);
+  std::string drawn = randomSynonym(*database.thesaurus, word, &random, options);
   return jsonResponse(http::status::ok, {{"word", word}, {"synonym", drawn}},
                       seed ? kCacheAnswers : kNoStore);
 }
@@ -327,7 +325,8 @@ HttpResponse rewrite(const Catalog& catalog, const HttpRequest& request, const T
   }
   if (!isValidUtf8(text)) throw Refusal{http::status::bad_request, "the text is not UTF-8"};
   Parameters parameters(std::move(values));
-  parameters.onlyThese({"seed", "rate", "related", "generic", "sense", "single", "names", "db"});
+  parameters.onlyThese(
+      {"seed", "rate", "related", "generic", "sense", "single", "names", "no-stop", "db"});
   Database database = chooseDatabase(catalog, parameters);
   std::optional<std::uint64_t> seed = parameters.count("seed", 0, UINT64_MAX);
   Rewriter rewriter(*database.thesaurus, rewriteOptions(parameters),

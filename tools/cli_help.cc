@@ -75,9 +75,13 @@ const std::vector<CommandHelp> kCommands = {
      false, false},
     {"check", "quorlex check IDXFILE DATFILE", "the problems of a thesaurus pair",
      "Every problem of a thesaurus pair as FILE:LINE: what, then a summary.", {}, false, false},
+    {"wordnet", "quorlex wordnet WNDIR -o PREFIX", "a thesaurus pair built from WordNet 3.0",
+     "PREFIX.idx and PREFIX.dat built from the WordNet 3.0 database in WNDIR (its\n"
+     "index.* and data.* files).",
+     {{"-o PREFIX", "the output files' prefix (required)"}},
+     false, false},
     {"serve",
-     "quorlex serve [--dict [ADDR:]PORT] [--http [ADDR:]PORT] [-t NAME=PREFIX]... "
-     "[OPTION]...",
+     "quorlex serve [--dict [ADDR:]PORT] [--http [ADDR:]PORT] [-t NAME=PREFIX]...",
      "a DICT (RFC 2229) and HTTP server of thesauri",
      "Serves thesauri to DICT clients (dict, GoldenDict, ...) and over HTTP (a JSON API\n"
      "under /api/v1/ and a page at /), from one process, in the foreground. Logs a line\n"
@@ -85,9 +89,11 @@ const std::vector<CommandHelp> kCommands = {
      "lets the answers in progress finish (10 seconds at most), exits 0. SIGHUP: opens\n"
      "every thesaurus again; one that fails to open keeps the old.",
      {{"--dict [ADDR:]PORT",
-       "serve DICT there (default 127.0.0.1:2628; the default when\n"
-       "--http is not given either; ADDR 0.0.0.0 or :: for all)"},
-      {"--http [ADDR:]PORT", "serve HTTP there (ADDR defaults to 127.0.0.1, as for --dict)"},
+       "serve DICT there; alone, or with neither --dict nor --http,\n"
+       "on 127.0.0.1:2628 (ADDR 0.0.0.0 or :: for all addresses)"},
+      {"--http [ADDR:]PORT",
+       "serve HTTP there; alone, on 127.0.0.1:8080 (both protocols\n"
+       "in one process when both options are given)"},
       {"-t NAME=PREFIX",
        "a database NAME from PREFIX.idx and PREFIX.dat, once for\n"
        "each (default: the English thesaurus as \"en\")"},
@@ -99,11 +105,6 @@ const std::vector<CommandHelp> kCommands = {
       {"--log-queries", "log each command and request with its words"},
       {"--hunspell PREFIX", "the word forms from PREFIX.aff and PREFIX.dic"},
       {"--exact", "no word forms: exact and lower-case lookups only"}},
-     false, false},
-    {"wordnet", "quorlex wordnet WNDIR -o PREFIX", "a thesaurus pair built from WordNet 3.0",
-     "PREFIX.idx and PREFIX.dat built from the WordNet 3.0 database in WNDIR (its\n"
-     "index.* and data.* files).",
-     {{"-o PREFIX", "the output files' prefix (required)"}},
      false, false},
 };
 

@@ -150,6 +150,7 @@ std::vector<server::DatabaseSpec> databaseSpecs(const Arguments& arguments) {
     spec.options.dat = paths.dat;
     spec.options.forms = !arguments.exact;
     spec.options.hunspell = arguments.hunspell;
+    spec.options.dataDir = dataFolder();
     specs.push_back(std::move(spec));
   };
   if (arguments.thesauri.empty()) {
@@ -180,11 +181,15 @@ std::vector<server::DatabaseSpec> databaseSpecs(const Arguments& arguments) {
 
 server::ServerOptions serverOptions(const Arguments& arguments, bool dictGiven, bool httpGiven) {
   server::ServerOptions options;
+  boost::asio::ip::address loopback = boost::asio::ip::make_address("127.0.0.1");
   if (dictGiven || !httpGiven) {
-    options.dict = dictGiven ? parseEndpoint("--dict", arguments.dict)
-                             : tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), kDictPort);
+    options.dict = arguments.dict.empty() ? tcp::endpoint(loopback, kDictPort)
+                                          : parseEndpoint("--dict", arguments.dict);
   }
-  if (httpGiven) options.http = parseEndpoint("--http", arguments.http);
+  if (httpGiven) {
+    options.http = arguments.http.empty() ? tcp::endpoint(loopback, kHttpPort)
+                                          : parseEndpoint("--http", arguments.http);
+  }
   options.maxConnections = parseCount("--max-connections", arguments.maxConnections, 1);
   options.idleTimeout = std::chrono::seconds(parseCount("--idle-timeout", arguments.idleTimeout, 1));
   options.httpSettings.maxBody = parseCount("--max-body", arguments.maxBody, 0);
@@ -201,8 +206,9 @@ Status serve(int argc, char** argv) {
   Arguments arguments;
   CLI::App app("quorlex serve");
   app.set_help_flag("-h,--help");
-  CLI::Option* dict = app.add_option("--dict", arguments.dict);
-  CLI::Option* http = app.add_option("--http", arguments.http);
+  // Given alone, each listens on its default address.
+  CLI::Option* dict = app.add_option("--dict", arguments.dict)->expected(0, 1);
+  CLI::Option* http = app.add_option("--http", arguments.http)->expected(0, 1);
   app.add_option("-t", arguments.thesauri);
   app.add_option("--describe", arguments.descriptions);
   app.add_option("--max-connections", arguments.maxConnections);

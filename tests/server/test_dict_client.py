@@ -15,6 +15,7 @@ def server():
         raise RuntimeError("the dict client is needed (Debian: apt-get install dict)")
     with Server(["-t", "en=" + english(), "-t", "small=" + fixture("en_small"),
                  "-t", "pl=" + fixture("pl_latin2"),
+                 "--describe", "en=English thesaurus (WordNet 3.0)",
                  "--describe", "pl=Polish fixture (ISO8859-2)"]) as running:
         yield running
         assert running.stop() == 0
@@ -23,7 +24,7 @@ def server():
 def dict_client(server, *args):
     """The client's exit status and output, run on a configuration of its own."""
     result = subprocess.run(
-        [DICT, "--config", "/dev/null", "-h", "127.0.0.1", "-p", str(server.ports["dict"])]
+        [DICT, "-h", "127.0.0.1", "-p", str(server.ports["dict"])]
         + list(args), capture_output=True, timeout=60)
     return result.returncode, result.stdout.decode("utf-8"), result.stderr.decode("utf-8")
 
@@ -31,7 +32,8 @@ def dict_client(server, *args):
 CASES = [
     # name, arguments, exit status, texts the output must hold
     ("every database", ["happy"], 0,
-     ["From English thesaurus (WordNet 3.0)", "[en]", "(adj) felicitous", "[small]", "glad"]),
+     ["2 definitions found", "From English thesaurus (WordNet 3.0) [en]", "(adj) felicitous",
+      "antonym: unhappy", "[small]", "glad"]),
     ("one database", ["-d", "small", "happy"], 0,
      ["1 definition found", "(adj) glad, felicitous", "similar term: cheerful"]),
     ("through a base form", ["-d", "en", "ran"], 0, ["ran: see run"]),
@@ -46,7 +48,8 @@ CASES = [
     ("database information", ["-i", "pl"], 0, ["ISO8859-2", "Entries: 2"]),
     ("a non-UTF-8 thesaurus in UTF-8", ["-d", "pl", "żółw"], 0, ["żółw", "generic term: gad"]),
     ("its matches in UTF-8", ["-d", "pl", "-m", "-s", "prefix", "ł"], 0, ["łódź"]),
-    ("no definition, but near words", ["-d", "small", "hapy"], 21, ["happy"]),
+    # The client asks for the default strategy's matches then, and says them on stderr.
+    ("no definition, but near words", ["-d", "small", "hapy"], 21, []),
     ("unknown database", ["-d", "nosuch", "happy"], 39, []),
     ("unknown strategy", ["-m", "-s", "nosuch", "happy"], 40, []),
     ("nothing at all", ["-d", "small", "qqqqqqq"], 20, []),
@@ -56,6 +59,8 @@ CASES = [
 @pytest.mark.parametrize("name,args,status,texts", CASES, ids=[c[0] for c in CASES])
 def test_dict_client(server, name, args, status, texts):
     code, out, err = dict_client(server, *args)
+    if status == 21:
+        assert "small:  happy" in err, err
     assert code == status, "exit %d, output:\n%s\n%s" % (code, out, err)
     for text in texts:
         assert text in out, "%r not in:\n%s" % (text, out)

@@ -110,9 +110,9 @@ def test_quoting(client):
 
 
 def test_words_with_quotes_are_quoted_in_answers(client):
-    parts = client.command("MATCH en prefix \"o'clock\"")
+    parts = client.command("MATCH en exact \"o'brien\"")
     assert codes(parts) == ["152", "250"]
-    assert parts[0][1] == ['en "o\'clock"']
+    assert parts[0][1] == ['en "o\'brien"']
 
 
 def test_dot_stuffing(client):
@@ -126,7 +126,7 @@ def test_dot_stuffing(client):
     # On the wire every line starting with "." has it doubled; undone, the text is right.
     assert b"...net\r\n" not in lines
     assert b"..net\r\n" in lines
-    assert any(line.startswith(b"  (noun) ...dotted") for line in lines)
+    assert b"  (noun) ..dotted, network\r\n" in lines
 
 
 def test_mime(client):
@@ -224,13 +224,13 @@ def test_sighup_reload(tmp_path):
 
 
 def test_sigterm_mid_answer(tmp_path):
-    # One entry with a long definition, served as ten databases: DEFINE * is about
-    # half a megabyte, far more than a client reading nothing lets the server send.
-    meanings = ["(noun)|" + "|".join("term%04d" % (m * 100 + k) for k in range(100))
-                for m in range(50)]
+    # One entry with a long definition, served as 20 databases: DEFINE * is about 9 MB,
+    # more than the socket buffers on both sides hold (4 MB at most for the sender).
+    meanings = ["(noun)|" + "|".join("term%06d" % (m * 100 + k) for k in range(100))
+                for m in range(400)]
     prefix = build_thesaurus(str(tmp_path), "huge", {"huge": meanings})
     databases = []
-    for i in range(10):
+    for i in range(20):
         databases += ["-t", "h%d=%s" % (i, prefix)]
     with Server(databases) as server:
         port = server.ports["dict"]
@@ -253,8 +253,8 @@ def test_sigterm_mid_answer(tmp_path):
             received += chunk
         lines = bytes(received).split(b"\r\n")
         assert lines[0].startswith(b"220 ")
-        assert lines[1].startswith(b"150 10 ")
-        assert sum(line.startswith(b"151 ") for line in lines) == 10
+        assert lines[1].startswith(b"150 20 ")
+        assert sum(line.startswith(b"151 ") for line in lines) == 20
         assert lines[-2] == b"250 ok" and lines[-1] == b""
         assert server.stop() == 0
         with pytest.raises(OSError):

@@ -39,6 +39,15 @@ void ConnectionManager::remove(Connection* connection) {
   if (onEmpty) onEmpty();
 }
 
+void ConnectionManager::closeIdle(std::chrono::steady_clock::time_point limit) {
+  std::vector<std::shared_ptr<Connection>> open;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [key, connection] : connections_) open.push_back(connection);
+  }
+  for (const std::shared_ptr<Connection>& connection : open) connection->closeIfIdleSince(limit);
+}
+
 void ConnectionManager::finishAll(std::function<void()> onEmpty) {
   std::vector<std::shared_ptr<Connection>> open;
   {

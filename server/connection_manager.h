@@ -3,6 +3,7 @@
 #ifndef QUORLEX_SERVER_CONNECTION_MANAGER_H_
 #define QUORLEX_SERVER_CONNECTION_MANAGER_H_
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -26,6 +27,9 @@ class Connection {
   // Turns the client away, for a connection the manager did not admit: the protocol's
   // "too busy" answer, sent as far as the socket takes it at once, then closed.
   virtual void refuse() = 0;
+  // Closes the connection when it has waited for its client (to send, or to take what
+  // it was sent) since before `limit`. May be called from any thread.
+  virtual void closeIfIdleSince(std::chrono::steady_clock::time_point limit) = 0;
 };
 
 class ConnectionManager {
@@ -43,6 +47,9 @@ class ConnectionManager {
   bool admit(const std::shared_ptr<Connection>& connection);
   // Forgets a connection that ended. Called by the connection itself, once.
   void remove(Connection* connection);
+
+  // Has every connection that waited for its client since before `limit` closed.
+  void closeIdle(std::chrono::steady_clock::time_point limit);
 
   // Tells every connection to finish and admits no more; `onEmpty` is called (on the
   // thread that removes the last connection, or here when there is none) once all have

@@ -5,8 +5,6 @@
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/error.hpp>
-#include <boost/asio/write.hpp>
-#include <boost/beast/core/error.hpp>
 
 #include "server/log.h"
 #include "server/sockets.h"
@@ -14,17 +12,16 @@
 namespace quorlex::server {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
+using Clock = std::chrono::steady_clock;
 
 DictConnection::DictConnection(asio::ip::tcp::socket socket, ConnectionManager* manager,
                                const Catalog& catalog, ServerStats* stats,
-                               const DictSettings& settings, std::chrono::seconds idle,
-                               std::uint64_t number)
-    : stream_(std::move(socket)), manager_(manager), stats_(stats), idle_(idle),
-      peer_(peerName(stream_.socket())), session_(catalog, *stats, settings, peer_, number) {}
+                               const DictSettings& settings, std::uint64_t number)
+    : socket_(std::move(socket)), manager_(manager), stats_(stats), peer_(peerName(socket_)),
+      session_(catalog, *stats, settings, peer_, number) {}
 
 void DictConnection::start() {
-  asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+  asio::dispatch(socket_.get_executor(), [self = shared_from_this()] {
     if (self->finishing_) {
       self->close("server shutting down");
       return;
@@ -35,15 +32,21 @@ void DictConnection::start() {
 }
 
 void DictConnection::finish() {
-  asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+  asio::dispatch(socket_.get_executor(), [self = shared_from_this()] {
     self->finishing_ = true;
     // A connection waiting for its client is told at once; one answering finishes first.
-    if (self->reading_) self->stream_.socket().cancel();
+    if (self->reading_) self->socket_.cancel();
   });
 }
 
 void DictConnection::refuse() {
-  refuseSocket(&stream_.socket(), "420 server temporarily unavailable: too many connections\r\n");
+  refuseSocket(&socket_, "420 server temporarily unavailable: too many connections\r\n");
+}
+
+void DictConnection::closeIfIdleSince(Clock::time_point limit) {
+  asio::dispatch(socket_.get_executor(), [self = shared_from_this(), limit] {
+    if (self->active_ < limit) self->close(self->reading_ ? "idle timeout" : "the client read nothing");
+  });
 }
 
 void DictConnection::answerPending() {
@@ -63,23 +66,30 @@ void DictConnection::answerPending() {
 }
 
 void DictConnection::write() {
-  stream_.expires_after(idle_);
-  asio::async_write(stream_, asio::buffer(output_),
-                    [self = shared_from_this()](beast::error_code error, std::size_t) {
-                      if (error) {
-                        self->close(error == beast::error::timeout ? "the client read nothing"
-                                                                   : error.message());
-                        return;
-                      }
-                      self->output_.clear();
-                      if (self->closeAfterWrite_) {
-                        self->close(self->finishing_ ? "server shutting down" : "quit");
-                      } else if (self->finishing_) {
-                        self->close("server shutting down");
-                      } else {
-                        self->answerPending();
-                      }
-                    });
+  // A piece at a time, so that a client taking a long answer slowly is not idle.
+  socket_.async_write_some(
+      asio::buffer(output_.data() + written_, output_.size() - written_),
+      [self = shared_from_this()](boost::system::error_code error, std::size_t size) {
+        if (error) {
+          self->close(error.message());
+          return;
+        }
+        self->active_ = Clock::now();
+        self->written_ += size;
+        if (self->written_ < self->output_.size()) {
+          self->write();
+          return;
+        }
+        self->output_.clear();
+        self->written_ = 0;
+        if (self->closeAfterWrite_) {
+          self->close(self->finishing_ ? "server shutting down" : "quit");
+        } else if (self->finishing_) {
+          self->close("server shutting down");
+        } else {
+          self->answerPending();
+        }
+      });
 }
 
 void DictConnection::read() {
@@ -88,10 +98,11 @@ void DictConnection::read() {
     return;
   }
   reading_ = true;
-  stream_.expires_after(idle_);
-  stream_.async_read_some(
-      asio::buffer(input_), [self = shared_from_this()](beast::error_code error, std::size_t size) {
+  socket_.async_read_some(
+      asio::buffer(input_),
+      [self = shared_from_this()](boost::system::error_code error, std::size_t size) {
         self->reading_ = false;
+        if (self->closed_) return;
         if (error == asio::error::operation_aborted && self->finishing_) {
           self->output_ = "421 server shutting down\r\n";
           self->closeAfterWrite_ = true;
@@ -99,11 +110,10 @@ void DictConnection::read() {
           return;
         }
         if (error) {
-          self->close(error == asio::error::eof         ? "closed by the client"
-                      : error == beast::error::timeout ? "idle timeout"
-                                                        : error.message());
+          self->close(error == asio::error::eof ? "closed by the client" : error.message());
           return;
         }
+        self->active_ = Clock::now();
         self->parser_.feed(std::string_view(self->input_.data(), size));
         self->answerPending();
       });
@@ -113,8 +123,8 @@ void DictConnection::close(const std::string& why) {
   if (closed_) return;
   closed_ = true;
   boost::system::error_code ignored;
-  stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-  stream_.socket().close(ignored);
+  socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+  socket_.close(ignored);
   std::string client = session_.client().empty() ? "" : " (" + printable(session_.client()) + ")";
   logLine("dict " + peer_ + client + ": " + std::to_string(session_.commands()) +
           " commands in " + secondsSince(opened_) + ", " + why);

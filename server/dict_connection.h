@@ -12,7 +12,6 @@
 #include <string>
 
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 
 #include "server/connection_manager.h"
 #include "server/dict_parser.h"
@@ -22,11 +21,10 @@ namespace quorlex::server {
 
 class DictConnection : public Connection, public std::enable_shared_from_this<DictConnection> {
  public:
-  // The manager, catalog, stats and settings must outlive the connection. `idle` is how
-  // long a client may say nothing (or read nothing) before the connection is closed.
+  // The manager, catalog, stats and settings must outlive the connection.
   DictConnection(boost::asio::ip::tcp::socket socket, ConnectionManager* manager,
                  const Catalog& catalog, ServerStats* stats, const DictSettings& settings,
-                 std::chrono::seconds idle, std::uint64_t number);
+                 std::uint64_t number);
 
   // Not copyable: it owns the socket.
   DictConnection(const DictConnection&) = delete;
@@ -35,6 +33,7 @@ class DictConnection : public Connection, public std::enable_shared_from_this<Di
   void start() override;
   void finish() override;
   void refuse() override;
+  void closeIfIdleSince(std::chrono::steady_clock::time_point limit) override;
 
  private:
   static constexpr std::size_t kReadSize = 4096;
@@ -46,16 +45,18 @@ class DictConnection : public Connection, public std::enable_shared_from_this<Di
   void read();
   void close(const std::string& why);
 
-  boost::beast::tcp_stream stream_;
+  boost::asio::ip::tcp::socket socket_;
   ConnectionManager* manager_;
   ServerStats* stats_;
-  std::chrono::seconds idle_;
   std::string peer_;
   DictSession session_;
   DictParser parser_;
   std::array<char, kReadSize> input_;
   std::string output_;
+  std::size_t written_ = 0;  // of output_
   std::chrono::steady_clock::time_point opened_ = std::chrono::steady_clock::now();
+  // When the client last sent or took bytes; the idle timeout runs from here.
+  std::chrono::steady_clock::time_point active_ = opened_;
   bool reading_ = false;
   bool closeAfterWrite_ = false;
   bool finishing_ = false;

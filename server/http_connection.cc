@@ -20,18 +20,24 @@ namespace http = boost::beast::http;
 
 HttpConnection::HttpConnection(asio::ip::tcp::socket socket, ConnectionManager* manager,
                                const HttpApi& api, const HttpSettings& settings,
-                               ServerStats* stats, std::chrono::seconds idle)
-    : stream_(std::move(socket)), manager_(manager), api_(api), settings_(settings),
-      stats_(stats), idle_(idle), peer_(peerName(stream_.socket())) {}
+                               ServerStats* stats)
+    : socket_(std::move(socket)), manager_(manager), api_(api), settings_(settings),
+      stats_(stats), peer_(peerName(socket_)) {}
 
 void HttpConnection::start() {
-  asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read(); });
+  asio::dispatch(socket_.get_executor(), [self = shared_from_this()] { self->read(); });
 }
 
 void HttpConnection::finish() {
-  asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+  asio::dispatch(socket_.get_executor(), [self = shared_from_this()] {
     self->finishing_ = true;
-    if (self->reading_) self->stream_.socket().cancel();
+    if (self->reading_) self->socket_.cancel();
+  });
+}
+
+void HttpConnection::closeIfIdleSince(std::chrono::steady_clock::time_point limit) {
+  asio::dispatch(socket_.get_executor(), [self = shared_from_this(), limit] {
+    if (self->active_ < limit) self->close(self->reading_ ? "idle timeout" : "the client read nothing");
   });
 }
 
@@ -43,7 +49,7 @@ void HttpConnection::refuse() {
     bytes += std::string(field.name_string()) + ": " + std::string(field.value()) + "\r\n";
   }
   bytes += "\r\n" + busy.body();
-  refuseSocket(&stream_.socket(), bytes);
+  refuseSocket(&socket_, bytes);
 }
 
 void HttpConnection::read() {
@@ -55,11 +61,11 @@ void HttpConnection::read() {
   parser_->header_limit(kHeaderLimit);
   parser_->body_limit(settings_.maxBody);
   reading_ = true;
-  stream_.expires_after(idle_);
-  http::async_read(stream_, buffer_, *parser_,
+  active_ = std::chrono::steady_clock::now();
+  http::async_read(socket_, buffer_, *parser_,
                    [self = shared_from_this()](beast::error_code error, std::size_t) {
                      self->reading_ = false;
-                     self->onRead(error);
+                     if (!self->closed_) self->onRead(error);
                    });
 }
 
@@ -70,10 +76,6 @@ void HttpConnection::onRead(beast::error_code error) {
   }
   if (error == asio::error::operation_aborted && finishing_) {
     close("server shutting down");
-    return;
-  }
-  if (error == beast::error::timeout) {
-    close("idle timeout");
     return;
   }
   if (error == http::error::header_limit) {
@@ -99,12 +101,11 @@ void HttpConnection::onRead(beast::error_code error) {
 }
 
 void HttpConnection::write() {
-  stream_.expires_after(idle_);
-  http::async_write(stream_, response_,
+  active_ = std::chrono::steady_clock::now();
+  http::async_write(socket_, response_,
                     [self = shared_from_this()](beast::error_code error, std::size_t) {
                       if (error) {
-                        self->close(error == beast::error::timeout ? "the client read nothing"
-                                                                   : error.message());
+                        self->close(error.message());
                       } else if (!self->response_.keep_alive()) {
                         self->close(self->finishing_ ? "server shutting down" : "done");
                       } else {
@@ -117,8 +118,8 @@ void HttpConnection::close(const std::string& why) {
   if (closed_) return;
   closed_ = true;
   boost::system::error_code ignored;
-  stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-  stream_.socket().close(ignored);
+  socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+  socket_.close(ignored);
   logLine("http " + peer_ + ": " + std::to_string(requests_) + " requests in " +
           secondsSince(opened_) + ", " + why);
   manager_->remove(this);

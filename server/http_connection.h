@@ -13,7 +13,6 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/parser.hpp>
 
 #include "server/connection_manager.h"
@@ -26,11 +25,10 @@ class HttpConnection : public Connection, public std::enable_shared_from_this<Ht
   // The largest request head (request line and header fields together), in bytes.
   static constexpr std::uint32_t kHeaderLimit = 16 * 1024;
 
-  // The manager, API and settings must outlive the connection. `idle` bounds the wait
-  // for each request (all of it) and the writing of each response.
+  // The manager, API and settings must outlive the connection. The idle timeout bounds
+  // the wait for each request (all of it) and the writing of each response.
   HttpConnection(boost::asio::ip::tcp::socket socket, ConnectionManager* manager,
-                 const HttpApi& api, const HttpSettings& settings, ServerStats* stats,
-                 std::chrono::seconds idle);
+                 const HttpApi& api, const HttpSettings& settings, ServerStats* stats);
 
   // Not copyable: it owns the socket.
   HttpConnection(const HttpConnection&) = delete;
@@ -39,6 +37,7 @@ class HttpConnection : public Connection, public std::enable_shared_from_this<Ht
   void start() override;
   void finish() override;
   void refuse() override;
+  void closeIfIdleSince(std::chrono::steady_clock::time_point limit) override;
 
  private:
   void read();
@@ -46,18 +45,19 @@ class HttpConnection : public Connection, public std::enable_shared_from_this<Ht
   void write();
   void close(const std::string& why);
 
-  boost::beast::tcp_stream stream_;
+  boost::asio::ip::tcp::socket socket_;
   ConnectionManager* manager_;
   const HttpApi& api_;
   const HttpSettings& settings_;
   ServerStats* stats_;
-  std::chrono::seconds idle_;
   std::string peer_;
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   HttpResponse response_;
   std::uint64_t requests_ = 0;
   std::chrono::steady_clock::time_point opened_ = std::chrono::steady_clock::now();
+  // When the request being read, or the response being written, was begun.
+  std::chrono::steady_clock::time_point active_ = opened_;
   bool reading_ = false;
   bool finishing_ = false;
   bool closed_ = false;

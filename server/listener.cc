@@ -24,9 +24,9 @@ constexpr std::chrono::milliseconds kPauseWhenFull{100};
 
 }  // namespace
 
-Listener::Listener(asio::io_context& io, const tcp::endpoint& endpoint, std::string protocol,
+Listener::Listener(IoPool* pool, const tcp::endpoint& endpoint, std::string protocol,
                    ConnectionManager* manager, Factory factory)
-    : io_(io), strand_(asio::make_strand(io)), acceptor_(strand_), pause_(strand_),
+    : pool_(pool), acceptor_(pool->main()), pause_(pool->main()),
       protocol_(std::move(protocol)), manager_(manager), factory_(std::move(factory)) {
   try {
     acceptor_.open(endpoint.protocol());
@@ -40,11 +40,11 @@ Listener::Listener(asio::io_context& io, const tcp::endpoint& endpoint, std::str
 }
 
 void Listener::start() {
-  asio::dispatch(strand_, [this] { accept(); });
+  asio::dispatch(acceptor_.get_executor(), [this] { accept(); });
 }
 
 void Listener::stop() {
-  asio::dispatch(strand_, [this] {
+  asio::dispatch(acceptor_.get_executor(), [this] {
     boost::system::error_code ignored;
     acceptor_.close(ignored);
     pause_.cancel();
@@ -52,8 +52,8 @@ void Listener::stop() {
 }
 
 void Listener::accept() {
-  acceptor_.async_accept(asio::make_strand(io_), [this](boost::system::error_code error,
-                                                        tcp::socket socket) {
+  acceptor_.async_accept(pool_->next(), [this](boost::system::error_code error,
+                                               tcp::socket socket) {
     if (error == asio::error::operation_aborted || !acceptor_.is_open()) return;
     if (error) {
       logLine(protocol_ + " " + endpointName(endpoint_) + ": accepting: " + error.message());

@@ -1,5 +1,6 @@
-// One listening socket: accepts connections, gives each a strand of its own and the
-// protocol's connection object, and hands it to the manager (which may refuse it).
+// One listening socket: accepts connections, puts each on the pool's next io_context
+// in the protocol's connection object, and hands it to the manager (which may refuse
+// it).
 #ifndef QUORLEX_SERVER_LISTENER_H_
 #define QUORLEX_SERVER_LISTENER_H_
 
@@ -7,12 +8,11 @@
 #include <memory>
 #include <string>
 
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 
 #include "server/connection_manager.h"
+#include "server/io_pool.h"
 
 namespace quorlex::server {
 
@@ -21,8 +21,8 @@ class Listener {
   using Factory = std::function<std::shared_ptr<Connection>(boost::asio::ip::tcp::socket)>;
 
   // Binds and listens on `endpoint` (port 0: one the system chooses). Throws
-  // boost::system::system_error when it cannot. `io` and `manager` must outlive it.
-  Listener(boost::asio::io_context& io, const boost::asio::ip::tcp::endpoint& endpoint,
+  // boost::system::system_error when it cannot. `pool` and `manager` must outlive it.
+  Listener(IoPool* pool, const boost::asio::ip::tcp::endpoint& endpoint,
            std::string protocol, ConnectionManager* manager, Factory factory);
 
   // Not copyable or movable: its handlers refer to it.
@@ -41,9 +41,8 @@ class Listener {
  private:
   void accept();
 
-  boost::asio::io_context& io_;
-  boost::asio::strand<boost::asio::io_context::executor_type> strand_;
-  boost::asio::ip::tcp::acceptor acceptor_;
+  IoPool* pool_;
+  boost::asio::ip::tcp::acceptor acceptor_;  // on the pool's main io_context
   boost::asio::steady_timer pause_;
   boost::asio::ip::tcp::endpoint endpoint_;
   std::string protocol_;

@@ -15,26 +15,33 @@ namespace quorlex::server {
 namespace asio = boost::asio;
 using asio::ip::tcp;
 
+namespace {
+
+// How often connections are looked at for the idle timeout: one timer for all of them,
+// rather than one armed and disarmed with every read and write.
+constexpr std::chrono::seconds kSweepEvery{1};
+
+}  // namespace
+
 Server::Server(Catalog* catalog, ServerOptions options)
     : catalog_(catalog), options_(std::move(options)),
+      pool_(options_.threads != 0 ? options_.threads : std::thread::hardware_concurrency()),
       api_(*catalog_, stats_, options_.httpSettings),
-      manager_(options_.maxConnections, &stats_), signals_(io_, SIGINT, SIGTERM, SIGHUP),
-      grace_(io_) {
+      manager_(options_.maxConnections, &stats_), signals_(pool_.main(), SIGINT, SIGTERM, SIGHUP),
+      grace_(pool_.main()), sweep_(pool_.main()) {
   if (options_.dict) {
-    auto number = std::make_shared<std::uint64_t>(0);  // for msg-ids; used on one strand
+    auto number = std::make_shared<std::uint64_t>(0);  // for msg-ids; counted on one thread
     listeners_.push_back(std::make_unique<Listener>(
-        io_, *options_.dict, "dict", &manager_, [this, number](tcp::socket socket) {
+        &pool_, *options_.dict, "dict", &manager_, [this, number](tcp::socket socket) {
           return std::make_shared<DictConnection>(std::move(socket), &manager_, *catalog_,
-                                                  &stats_, options_.dictSettings,
-                                                  options_.idleTimeout, ++*number);
+                                                  &stats_, options_.dictSettings, ++*number);
         }));
   }
   if (options_.http) {
     listeners_.push_back(std::make_unique<Listener>(
-        io_, *options_.http, "http", &manager_, [this](tcp::socket socket) {
+        &pool_, *options_.http, "http", &manager_, [this](tcp::socket socket) {
           return std::make_shared<HttpConnection>(std::move(socket), &manager_, api_,
-                                                  options_.httpSettings, &stats_,
-                                                  options_.idleTimeout);
+                                                  options_.httpSettings, &stats_);
         }));
   }
 }
@@ -47,11 +54,8 @@ void Server::run() {
     listener->start();
   }
   waitForSignal();
-  std::size_t count = options_.threads != 0 ? options_.threads : std::thread::hardware_concurrency();
-  std::vector<std::thread> threads;
-  for (std::size_t i = 1; i < count; ++i) threads.emplace_back([this] { io_.run(); });
-  io_.run();
-  for (std::thread& thread : threads) thread.join();
+  sweepIdle();
+  pool_.run();
   logLine("stopped");
 }
 
@@ -69,23 +73,33 @@ void Server::waitForSignal() {
       shutDown();
     } else {
       logLine("second signal: stopping now");
-      io_.stop();
+      pool_.stop();
     }
     waitForSignal();
   });
 }
 
+void Server::sweepIdle() {
+  sweep_.expires_after(kSweepEvery);
+  sweep_.async_wait([this](boost::system::error_code error) {
+    if (error) return;
+    manager_.closeIdle(std::chrono::steady_clock::now() - options_.idleTimeout);
+    sweepIdle();
+  });
+}
+
 void Server::shutDown() {
   stopping_ = true;
+  sweep_.cancel();
   for (const std::unique_ptr<Listener>& listener : listeners_) listener->stop();
   grace_.expires_after(options_.gracePeriod);
   grace_.async_wait([this](boost::system::error_code error) {
     if (error) return;
     logLine("grace period over: " + std::to_string(stats_.open.load()) +
             " connections cut short");
-    io_.stop();
+    pool_.stop();
   });
-  manager_.finishAll([this] { io_.stop(); });
+  manager_.finishAll([this] { pool_.stop(); });
 }
 
 }  // namespace quorlex::server

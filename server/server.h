@@ -1,5 +1,5 @@
-// The server: one event loop run by a few threads, a listener for each protocol asked
-// for, the connection manager, and the signals that steer it (SIGINT and SIGTERM end it
+// The server: the event loop (an IoPool), a listener for each protocol asked for, the
+// connection manager, and the signals that steer it (SIGINT and SIGTERM end it
 // gracefully, SIGHUP reopens every thesaurus).
 //
 //   quorlex::server::Catalog catalog(specs);
@@ -16,7 +16,6 @@
 #include <optional>
 #include <vector>
 
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -25,6 +24,7 @@
 #include "server/connection_manager.h"
 #include "server/dict_session.h"
 #include "server/http_api.h"
+#include "server/io_pool.h"
 #include "server/listener.h"
 #include "server/stats.h"
 
@@ -37,7 +37,7 @@ struct ServerOptions {
   std::chrono::seconds idleTimeout{300};
   // How long answers in progress may take to finish once SIGINT or SIGTERM came.
   std::chrono::seconds gracePeriod{10};
-  std::size_t threads = 0;  // 0: one for each hardware thread
+  std::size_t threads = 0;  // that run the event loop; 0: one for each hardware thread
   DictSettings dictSettings;
   HttpSettings httpSettings;
 };
@@ -59,18 +59,20 @@ class Server {
 
  private:
   void waitForSignal();
+  void sweepIdle();
   void shutDown();
 
-  // Declared first, destroyed last: every object below holds handlers or sockets on it.
-  boost::asio::io_context io_;
   Catalog* catalog_;
   ServerOptions options_;
+  // Destroyed after everything below, which holds handlers or sockets on it.
+  IoPool pool_;
   ServerStats stats_;
   HttpApi api_;
   ConnectionManager manager_;
   std::vector<std::unique_ptr<Listener>> listeners_;
   boost::asio::signal_set signals_;
   boost::asio::steady_timer grace_;
+  boost::asio::steady_timer sweep_;  // for the idle timeout
   bool stopping_ = false;
 };
 

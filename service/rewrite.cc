@@ -54,9 +54,11 @@ class Candidates {
   bool empty() const { return meanings_ == 0; }
   void clear() {
     ofStem = false;
+    inflection = InflectedFrom{};
     ends_.clear();
     meanings_ = 0;
     text_.clear();
+    forms_.clear();
   }
   // Starts the next meaning; addSynonym adds to the last one started. A meaning left
   // without synonyms is dropped by the next startMeaning() or by finish().
@@ -76,23 +78,87 @@ class Candidates {
   // replacement keeps.
   bool ofStem = false;
 
-  // A meaning drawn first, each equally likely, then one of its synonyms.
+  // For a word found through a base form: the word and that base. Its synonyms are
+  // base forms too, each inflected like the word when it is first drawn (most never
+  // are), and dropped from the draws when no checked form can be made.
+  struct InflectedFrom {
+    std::string word;
+    std::string base;
+  } inflection;
+
+  // A meaning drawn first, each equally likely, then one of its synonyms; for an
+  // inflected word, among those that have a form. Empty when none has.
   // REQUIRES: !empty().
-  std::string_view draw(Random* random) const {
-    auto meaning = static_cast<std::size_t>(random->Next(static_cast<int>(meanings_)));
-    std::uint32_t first = meaning == 0 ? 0 : ends_[meaning - 1];
-    std::uint32_t count = ends_[meaning] - first;
-    std::size_t synonym =
-        meanings_ + first + static_cast<std::size_t>(random->Next(static_cast<int>(count)));
-    std::uint32_t begin = synonym == meanings_ ? 0 : ends_[synonym - 1];
-    return std::string_view(text_).substr(begin, ends_[synonym] - begin);
+  std::string_view draw(Random* random, const WordForms* forms) {
+    if (inflection.word.empty()) {
+      auto meaning = static_cast<std::size_t>(random->Next(static_cast<int>(meanings_)));
+      std::size_t first = begin(meaning);
+      return synonym(first + static_cast<std::size_t>(
+                                 random->Next(static_cast<int>(ends_[meaning] - first))));
+    }
+    if (forms_.empty()) forms_.assign(ends_.size() - meanings_, kUntried);
+    for (;;) {
+      std::size_t chosen = drawFrom(random, &forms_);
+      if (chosen == kNone) return {};
+      std::string& form = forms_[chosen];
+      if (form == kUntried) {
+        std::optional<std::string> made =
+            forms->inflect(synonym(chosen), inflection.word, inflection.base);
+        form = made ? *made : kNoForm;
+      }
+      if (form != kNoForm) return form;
+    }
   }
 
   std::size_t memoryUse() const {
-    return sizeof(*this) + ends_.size() * sizeof(std::uint32_t) + text_.size();
+    std::size_t forms = 0;
+    for (const std::string& form : forms_) forms += sizeof(std::string) + form.size();
+    return sizeof(*this) + ends_.size() * sizeof(std::uint32_t) + text_.size() +
+           inflection.word.size() + inflection.base.size() + forms;
   }
 
  private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  // A form not made yet, and a synonym that has none; no form is either.
+  static inline const std::string kUntried = std::string(1, '\0');
+  static inline const std::string kNoForm = std::string(2, '\0');
+
+  std::size_t begin(std::size_t meaning) const { return meaning == 0 ? 0 : ends_[meaning - 1]; }
+
+  // Synonym k's text.
+  std::string_view synonym(std::size_t k) const {
+    std::size_t at = meanings_ + k;
+    std::uint32_t start = at == meanings_ ? 0 : ends_[at - 1];
+    return std::string_view(text_).substr(start, ends_[at] - start);
+  }
+
+  // The index of a synonym drawn as draw() says, leaving out those `forms` marks as
+  // having no form; kNone when every one is.
+  std::size_t drawFrom(Random* random, const std::vector<std::string>* forms) const {
+    auto usable = [&](std::size_t k) { return (*forms)[k] != kNoForm; };
+    std::size_t live = 0;
+    for (std::size_t m = 0; m < meanings_; ++m) {
+      for (std::size_t k = begin(m); k < ends_[m]; ++k) {
+        if (usable(k)) {
+          ++live;
+          break;
+        }
+      }
+    }
+    if (live == 0) return kNone;
+    auto pick = static_cast<std::size_t>(random->Next(static_cast<int>(live)));
+    for (std::size_t m = 0; m < meanings_; ++m) {
+      std::size_t count = 0;
+      for (std::size_t k = begin(m); k < ends_[m]; ++k) count += usable(k) ? 1 : 0;
+      if (count == 0 || pick-- != 0) continue;
+      auto which = static_cast<std::size_t>(random->Next(static_cast<int>(count)));
+      for (std::size_t k = begin(m);; ++k) {
+        if (usable(k) && which-- == 0) return k;
+      }
+    }
+    return kNone;
+  }
+
   void dropEmptyMeaning() {
     if (meanings_ == 0) return;
     std::uint32_t before = meanings_ == 1 ? 0 : ends_[meanings_ - 2];
@@ -106,6 +172,7 @@ class Candidates {
   std::vector<std::uint32_t> ends_;
   std::uint32_t meanings_ = 0;
   std::string text_;  // every synonym, one after another
+  std::vector<std::string> forms_;  // for an inflected word: each synonym's form
 };
 
 // The part of speech an English inflection belongs to, as the English thesaurus labels
@@ -132,74 +199,86 @@ class Chooser {
 
   // The candidates for `word` (UTF-8, as in the text) in `*candidates`, in the word's
   // inflection; empty when it has none.
-  void candidatesOf(std::string_view word, Candidates* candidates) const {
+  void candidatesOf(std::string_view word, Candidates* candidates, bool useForms = true) const {
     candidates->clear();
-    if (auto exact = impl_.exactEntry(word)) {
-      if (impl_.meanings(exact->first, &meanings_)) {
-        collect(exact->first, meanings_, {}, nullptr, candidates);
-      }
-      return;
-    }
-    const WordForms* forms = impl_.forms();
-    if (forms == nullptr || !forms->canInflect()) return;
+    // The entry's meanings straight away: a lookup of a word that is none costs what
+    // asking whether it is one would.
+    if (collect(word, {}, false, candidates)) return;
     std::string lower = lowerUtf8(word);
+    if (lower != word && collect(lower, {}, false, candidates)) return;
+    const WordForms* forms = impl_.forms();
+    if (!useForms || forms == nullptr || !forms->canInflect()) return;
     for (const std::string& base : impl_.formEntries(word)) {
-      if (!impl_.meanings(base, &meanings_)) continue;
       Inflection inflection = forms->inflection(lower, base);
       std::vector<std::string_view> labels = forms->english() ? labelsFor(inflection)
                                                               : std::vector<std::string_view>();
-      auto inflect = [&](std::string_view synonym) {
-        return forms->inflect(synonym, lower, base);
-      };
-      collect(base, meanings_, labels, inflect, candidates);
-      if (!candidates->empty()) return;
+      collect(base, labels, true, candidates);
+      if (!candidates->empty()) {
+        candidates->inflection = {lower, base};
+        return;
+      }
     }
   }
 
-  bool allows(const Synonym& synonym) const {
+ private:
+  bool allows(const RawSynonym& synonym) const {
     if (synonym.text.empty()) return false;
-    if (synonym.kind == kPlainSynonym) return true;
+    if (synonym.kind.empty()) return true;
     if (synonym.kind == "similar term" || synonym.kind == "related term") return options_.related;
     if (synonym.kind == "generic term") return options_.generic;
     return false;
   }
 
- private:
   static bool startsUpper(std::string_view text) {
     return !text.empty() && text[0] >= 'A' && text[0] <= 'Z';
   }
 
-  void collect(std::string_view entry, const std::vector<Meaning>& meanings,
-               const std::vector<std::string_view>& labels,
-               const std::function<std::optional<std::string>(std::string_view)>& inflect,
+  // Adds the allowed synonyms of the entry `entry` to `*candidates`, from the meanings
+  // with one of `labels` (any when empty). False when `entry` is no entry.
+  bool collect(std::string_view entry, const std::vector<std::string_view>& labels, bool inflecting,
                Candidates* candidates) const {
-    bool inflecting = static_cast<bool>(inflect);
-    for (const Meaning& meaning : meanings) {
-      if (!labels.empty() && std::find(labels.begin(), labels.end(), meaning.label) == labels.end()) {
-        continue;
-      }
-      candidates->startMeaning();
-      for (const Synonym& synonym : meaning.synonyms) {
-        if (!allows(synonym)) continue;
-        bool multiWord = synonym.text.find(' ') != std::string::npos;
-        if (multiWord && (options_.single || inflecting)) continue;
-        // A name among the synonyms of a common word ("Robert Brown" for "brown") is
-        // another thing altogether.
-        if (startsUpper(synonym.text) && !startsUpper(entry)) continue;
-        if (!inflecting) {
-          candidates->addSynonym(synonym.text);
-        } else if (std::optional<std::string> form = inflect(synonym.text)) {
-          candidates->addSynonym(*form);
-        }
-      }
-      if (options_.sense == Sense::kFirst) break;
-    }
+    // One reference captured, so that the visitor needs no memory of its own.
+    struct Collecting {
+      const Chooser& chooser;
+      std::string_view entry;
+      const std::vector<std::string_view>& labels;
+      bool inflecting;
+      Candidates* candidates;
+    } collecting{*this, entry, labels, inflecting, candidates};
+    bool found = impl_.visitMeanings(entry, [&collecting](const RawMeaning& meaning) {
+      return collecting.chooser.collectMeaning(meaning, collecting.entry, collecting.labels,
+                                               collecting.inflecting, collecting.candidates);
+    });
     candidates->finish();
+    return found;
+  }
+
+  // Adds one meaning's allowed synonyms; false when no further meaning is wanted.
+  bool collectMeaning(const RawMeaning& meaning, std::string_view entry,
+                      const std::vector<std::string_view>& labels, bool inflecting,
+                      Candidates* candidates) const {
+    if (!labels.empty() && std::find(labels.begin(), labels.end(), meaning.label) == labels.end()) {
+      return true;
+    }
+    candidates->startMeaning();
+    for (int k = 0; k < meaning.count; ++k) {
+      RawSynonym synonym = meaning.synonym(k);
+      if (!allows(synonym)) continue;
+      bool multiWord = synonym.text.find(' ') != std::string_view::npos;
+      if (multiWord && (options_.single || inflecting)) continue;
+      // A name among the synonyms of a common word ("Robert Brown" for "brown") is
+      // another thing altogether.
+      if (startsUpper(synonym.text) && !startsUpper(entry)) continue;
+      scratch_.clear();
+      impl_.toUtf8(synonym.text, &scratch_);
+      candidates->addSynonym(scratch_);
+    }
+    return options_.sense != Sense::kFirst;
   }
 
   const Thesaurus::Impl& impl_;
   ReplacementOptions options_;
-  mutable std::vector<Meaning> meanings_;
+  mutable std::string scratch_;
 };
 
 enum class CaseForm { kAsGiven, kCapitalised, kAllCapitals };
@@ -234,25 +313,25 @@ std::string inCase(std::string_view text, CaseForm form) {
 // table starts again empty when its entries take more than kBudget bytes.
 class WordCache {
  public:
-  static constexpr std::size_t kBudget = 16 * 1024 * 1024;
+  static constexpr std::size_t kBudget = 256 * 1024 * 1024;
 
   WordCache() : slots_(kFirstSlots) {}
 
   // What `word` can become, or null when it has not been added. Valid until add().
-  const Candidates* find(std::string_view word, std::size_t hash) const {
+  Candidates* find(std::string_view word, std::size_t hash) {
     std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
       const Slot& slot = slots_[i];
       if (slot.entry == 0) return nullptr;
       if (slot.hash == fingerprint(hash)) {
-        const Entry& entry = entries_[slot.entry - 1];
+        Entry& entry = entries_[slot.entry - 1];
         if (entry.word == word) return &entry.candidates;
       }
     }
   }
 
   // Adds `word`, which find() did not find. Valid until the next add().
-  const Candidates& add(std::string_view word, std::size_t hash, const Candidates& candidates) {
+  Candidates& add(std::string_view word, std::size_t hash, const Candidates& candidates) {
     std::size_t cost = sizeof(Entry) + 2 * sizeof(Slot) + word.size() + candidates.memoryUse();
     if (bytes_ + cost > kBudget) {
       entries_.clear();
@@ -329,7 +408,9 @@ std::string randomSynonym(const Thesaurus& thesaurus, std::string_view word, Ran
   Candidates candidates;
   chooser.candidatesOf(word, &candidates);
   if (candidates.empty()) return std::string(word);
-  return inCase(candidates.draw(random), caseFormOf(utf8ToWide(word)));
+  std::string_view synonym = candidates.draw(random, thesaurus.impl().forms());
+  if (synonym.empty()) return std::string(word);
+  return inCase(synonym, caseFormOf(utf8ToWide(word)));
 }
 
 // ## The engine
@@ -338,6 +419,7 @@ class Rewriter::Engine {
  public:
   Engine(const Thesaurus& thesaurus, const RewriteOptions& options, Random random)
       : chooser_(thesaurus, options),
+        forms_(thesaurus.impl().forms()),
         options_(options),
         random_(std::move(random)),
         threshold_(static_cast<int>(options.rate * kRateScale)) {
@@ -408,6 +490,22 @@ class Rewriter::Engine {
     std::size_t size = text.size();
     std::size_t i = 0;
     while (i < size) {
+      // Runs of ASCII, most of any text, are taken whole.
+      if (p[i] < 0x80 && (utf8_ || byteChar_[p[i]] == p[i])) {
+        std::size_t j = i + 1;
+        if (isLetter(p[i])) {
+          while (j < size && p[j] < 0x80 && isLetter(p[j])) ++j;
+          letters(text.substr(i, j - i));
+          i = j;
+          continue;
+        }
+        if (p[i] != '\'') {
+          while (j < size && p[j] < 0x80 && !isLetter(p[j]) && p[j] != '\'') ++j;
+          others(text.substr(i, j - i));
+          i = j;
+          continue;
+        }
+      }
       wchar_t wide = 0;
       int length;
       if (utf8_) {
@@ -467,18 +565,49 @@ class Rewriter::Engine {
     appendToWord(bytes, wide);
   }
 
+  // A run of ASCII letters.
+  void letters(std::string_view run) {
+    if (!apostrophe_.empty()) {
+      appendToWord(apostrophe_, apostropheChar_);
+      apostrophe_.clear();
+    }
+    if (!longWord_ && wordBytes_.size() + run.size() <= kMaxWord) {
+      if (wordBytes_.empty()) firstUpper_ = run[0] >= 'A' && run[0] <= 'Z';
+      wordBytes_.append(run);
+      for (char c : run) upperCount_ += c >= 'A' && c <= 'Z' ? 1 : 0;
+      letterCount_ += run.size();
+      lastChars_[0] = run.size() > 1 ? static_cast<wchar_t>(run[run.size() - 2]) : lastChars_[1];
+      lastChars_[1] = static_cast<wchar_t>(run.back());
+      return;
+    }
+    for (char c : run) appendToWord(std::string_view(&c, 1), static_cast<wchar_t>(c));
+  }
+
+  // A run of ASCII characters that are neither letters nor apostrophes.
+  void others(std::string_view run) {
+    endWord();
+    out_->append(run);
+    for (char c : run) note(static_cast<wchar_t>(c));
+  }
+
   void appendToWord(std::string_view bytes, wchar_t wide) {
     if (!longWord_ && wordBytes_.size() + bytes.size() <= kMaxWord) {
+      bool upper = isUpper(wide);
+      if (wordBytes_.empty()) firstUpper_ = upper;
       wordBytes_.append(bytes);
-      wordChars_.push_back(wide);
+      if (isLetter(wide)) {
+        ++letterCount_;
+        upperCount_ += upper ? 1 : 0;
+      }
+      lastChars_[0] = lastChars_[1];
+      lastChars_[1] = wide;
       return;
     }
     // Letters past the longest word that is looked up: the word so far and the rest of
     // it go out as they are.
     if (!longWord_) {
       out_->append(wordBytes_);
-      wordBytes_.clear();
-      wordChars_.clear();
+      clearWord();
       longWord_ = true;
     }
     out_->append(bytes);
@@ -487,12 +616,18 @@ class Rewriter::Engine {
   void other(std::string_view bytes, wchar_t wide) {
     endWord();
     out_->append(bytes);
+    note(wide);
+  }
+
+  // Where sentences start: after '.', '!' or '?', and after an empty line.
+  void note(wchar_t wide) {
     if (wide == L'.' || wide == L'!' || wide == L'?') {
       sentenceStart_ = true;
     } else if (wide == L'\n') {
       if (newline_) sentenceStart_ = true;
       newline_ = true;
-    } else if (!iswspace_l(static_cast<wint_t>(wide), unicodeLocale())) {
+    } else if (wide != L' ' && wide != L'\t' && wide != L'\r' &&
+               (wide < 0x80 || !iswspace_l(static_cast<wint_t>(wide), unicodeLocale()))) {
       newline_ = false;
     }
   }
@@ -504,8 +639,7 @@ class Rewriter::Engine {
         longWord_ = false;
       } else {
         out_->append(replacementOrWord());
-        wordBytes_.clear();
-        wordChars_.clear();
+        clearWord();
       }
       sentenceStart_ = false;
       newline_ = false;
@@ -520,22 +654,26 @@ class Rewriter::Engine {
   // The word at hand as it goes out: a synonym, or its own bytes.
   std::string replacementOrWord() {
     if (threshold_ == 0) return wordBytes_;
-    CaseForm form = caseFormOf(wordChars_);
+    CaseForm form = letterCount_ > 1 && upperCount_ == letterCount_ ? CaseForm::kAllCapitals
+                    : firstUpper_                                    ? CaseForm::kCapitalised
+                                                                     : CaseForm::kAsGiven;
     if (form != CaseForm::kAsGiven && !sentenceStart_ && !options_.names) return wordBytes_;
-    const Candidates& candidates = candidatesOfWord();
+    Candidates& candidates = candidatesOfWord();
     if (candidates.empty()) return wordBytes_;
     if (options_.rate < 1.0 && random_.Next(kRateScale) >= threshold_) return wordBytes_;
-    std::string synonym = inCase(candidates.draw(&random_), form);
+    std::string_view drawn = candidates.draw(&random_, forms_);
+    if (drawn.empty()) return wordBytes_;
+    std::string synonym = inCase(drawn, form);
     if (candidates.ofStem) synonym += possessiveEnding_;
     if (utf8_) return synonym;
     std::string converted;
     return fromUtf8_->convert(synonym, &converted) ? converted : wordBytes_;
   }
 
-  const Candidates& candidatesOfWord() {
+  Candidates& candidatesOfWord() {
     std::size_t hash = std::hash<std::string_view>()(wordBytes_);
     possessiveEnding_ = possessiveEndingOf();
-    if (const Candidates* found = cache_.find(wordBytes_, hash)) return *found;
+    if (Candidates* found = cache_.find(wordBytes_, hash)) return *found;
     std::string word;
     if (utf8_) {
       word = wordBytes_;
@@ -545,9 +683,11 @@ class Rewriter::Engine {
     scratch_.clear();
     if (!word.empty()) {
       std::string_view stem = std::string_view(word).substr(0, word.size() - possessiveEnding_.size());
-      if (stopWords_.count(lowerUtf8(word)) == 0 && stopWords_.count(lowerUtf8(stem)) == 0) {
-        chooser_.candidatesOf(word, &scratch_);
+      bool stop = stopWords_.count(lowerUtf8(word)) != 0 ||
+                  (stem.size() != word.size() && stopWords_.count(lowerUtf8(stem)) != 0);
+      if (!stop) {
         // A possessive whose whole is no entry is replaced through its stem.
+        chooser_.candidatesOf(word, &scratch_, possessiveEnding_.empty());
         if (scratch_.empty() && !possessiveEnding_.empty()) {
           chooser_.candidatesOf(stem, &scratch_);
           scratch_.ofStem = true;
@@ -559,17 +699,25 @@ class Rewriter::Engine {
 
   // "'s" (or "’s") when the word ends so and its stem is the part to replace; else empty.
   std::string possessiveEndingOf() const {
-    std::size_t n = wordChars_.size();
-    if (n < 3 || (wordChars_[n - 1] != L's' && wordChars_[n - 1] != L'S') ||
-        (wordChars_[n - 2] != kApostrophe && wordChars_[n - 2] != kRightQuote)) {
+    if (letterCount_ < 2 || (lastChars_[1] != L's' && lastChars_[1] != L'S') ||
+        (lastChars_[0] != kApostrophe && lastChars_[0] != kRightQuote)) {
       return std::string();
     }
-    std::string ending = wordChars_[n - 2] == kApostrophe ? "'" : "\xE2\x80\x99";
-    ending += static_cast<char>(wordChars_[n - 1]);
+    std::string ending = lastChars_[0] == kApostrophe ? "'" : "\xE2\x80\x99";
+    ending += static_cast<char>(lastChars_[1]);
     return ending;
   }
 
+  void clearWord() {
+    wordBytes_.clear();
+    letterCount_ = 0;
+    upperCount_ = 0;
+    firstUpper_ = false;
+    lastChars_[0] = lastChars_[1] = 0;
+  }
+
   Chooser chooser_;
+  const WordForms* forms_;
   RewriteOptions options_;
   Random random_;
   int threshold_;
@@ -584,7 +732,11 @@ class Rewriter::Engine {
   std::string* out_ = nullptr;
   std::string held_;  // bytes not yet scanned: a character cut at a piece's end
   std::string wordBytes_;
-  String wordChars_;
+  // What the word's case form and ending need to know of its characters.
+  std::size_t letterCount_ = 0;
+  std::size_t upperCount_ = 0;
+  bool firstUpper_ = false;
+  wchar_t lastChars_[2] = {};
   bool longWord_ = false;
   std::string apostrophe_;  // an apostrophe after a word, until the next character
   wchar_t apostropheChar_ = 0;

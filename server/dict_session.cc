@@ -179,7 +179,7 @@ void DictSession::match(const std::string& database, const std::string& strategy
     *out += kNoDatabase;
     return;
   }
-  Strategy chosen = kDefaultStrategy;
+  Strategy chosen = defaultStrategy().strategy;
   if (strategy != ".") {
     const StrategyInfo* info = findStrategy(strategy);
     if (info == nullptr) {
@@ -249,7 +249,8 @@ void DictSession::show(const DictCommand& command, std::string* out) {
   } else if (what == "SERVER" && words.size() == 2) {
     std::string info = std::string("quorlex ") + version() + ": synonyms from thesauri\n" +
                        "Databases: " + std::to_string(catalog_.size()) + "\n" +
-                       "Default strategy (\".\"): lev\n" + "Capabilities: mime\n";
+                       "Default strategy (\".\"): " + defaultStrategy().name + "\n" +
+                       "Capabilities: mime\n";
     text("114 server information follows\r\n", info, out);
     *out += kOk;
   } else {

@@ -118,6 +118,8 @@ const std::vector<StrategyInfo>& strategies() {
   return kStrategies;
 }
 
+const StrategyInfo& defaultStrategy() { return *findStrategy("lev"); }
+
 const StrategyInfo* findStrategy(std::string_view name) {
   for (const StrategyInfo& info : strategies()) {
     if (name == info.name) return &info;

@@ -30,8 +30,8 @@ struct StrategyInfo {
 
 // Every strategy, in the order SHOW STRAT lists them.
 const std::vector<StrategyInfo>& strategies();
-// The strategy "." stands for.
-constexpr Strategy kDefaultStrategy = Strategy::kLev;
+// The strategy "." stands for: lev, which finds what a misspelt word was meant to be.
+const StrategyInfo& defaultStrategy();
 // The strategy called `name`, or null.
 const StrategyInfo* findStrategy(std::string_view name);
 

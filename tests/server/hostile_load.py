@@ -10,6 +10,7 @@ Loopback only; every loop is bounded in count, every socket in time.
 import http.client
 import os
 import random
+import resource
 import signal
 import socket
 import sys
@@ -21,6 +22,7 @@ os.environ["QUORLEX_CLI"] = sys.argv[1]
 from quorlex_server import DictClient, Server, fixture  # noqa: E402
 
 TIMEOUT = 60
+CROWD_LIMIT = 1100  # --max-connections of the run: more than a thousand at once
 failures = []
 
 
@@ -63,6 +65,17 @@ def drain(s):
         return None
     except OSError:
         pass
+    return data
+
+
+def read_until(s, marker):
+    """What the server sends up to and with `marker`, or until it closes."""
+    data = b""
+    while marker not in data:
+        chunk = s.recv(65536)
+        if not chunk:
+            break
+        data += chunk
     return data
 
 
@@ -198,19 +211,34 @@ def silent_clients(ports, count):
 
 def main():
     english = sys.argv[2]
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    if soft != resource.RLIM_INFINITY and soft < CROWD_LIMIT + 200:
+        resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, CROWD_LIMIT + 500), hard))
     started = time.monotonic()
     with Server(["-t", "en=" + english, "-t", "pl=" + fixture("pl_latin2"),
-                 "--idle-timeout", "3", "--max-connections", "200", "--max-body", "65536"],
+                 "--idle-timeout", "3", "--max-connections", str(CROWD_LIMIT),
+                 "--max-body", "65536"],
                 protocols=("dict", "http")) as server:
         dict_port, http_port = server.ports["dict"], server.ports["http"]
         run_threads([lambda: dict_load(dict_port, 40) for _ in range(8)]
                     + [lambda: http_load(http_port, 400) for _ in range(8)]
                     + [lambda: dict_hostile(dict_port), lambda: http_hostile(http_port),
                        lambda: silent_clients([dict_port, http_port], 40)])
-        # Past the connection limit: the rest are turned away, and nothing is lost.
-        crowd = [connect(dict_port) for _ in range(250)]
-        turned_away = sum(1 for s in crowd if s.recv(4).startswith(b"420"))
-        check(turned_away > 0, "no connection was turned away at the limit")
+        # Well over a thousand at once: up to the limit all are served, past it the rest
+        # are turned away.
+        crowd = [connect(dict_port) for _ in range(CROWD_LIMIT + 50)]
+        banners = [read_until(s, b"\r\n")[:4] for s in crowd]
+        served = [s for s, banner in zip(crowd, banners) if banner.startswith(b"220")]
+        # (A connection of the runs above may not have been closed yet: it takes a place.)
+        turned_away = banners.count(b"420 ")
+        check(len(served) >= 1000, "only %d served at once" % len(served))
+        check(turned_away >= 50 and len(served) + turned_away == len(crowd),
+              "%d served, %d turned away of %d" % (len(served), turned_away, len(crowd)))
+        for s in served:
+            s.sendall(b"DEFINE en happy\r\n")
+        for s in served:
+            answer = read_until(s, b"\r\n250 ")
+            check(answer.startswith(b"150 "), "a crowded connection got no definition: %r" % answer[:40])
         for s in crowd:
             s.close()
         # A client mid-answer when SIGTERM comes.

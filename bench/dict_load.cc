@@ -159,7 +159,8 @@ void worker(Shared* shared, int index, std::vector<std::uint32_t>* latencies) {
 
 double percentile(std::vector<std::uint32_t>* all, double fraction) {
   if (all->empty()) return 0;
-  auto at = all->begin() + static_cast<std::ptrdiff_t>(fraction * static_cast<double>(all->size() - 1));
+  auto at =
+      all->begin() + static_cast<std::ptrdiff_t>(fraction * static_cast<double>(all->size() - 1));
   std::nth_element(all->begin(), at, all->end());
   return *at;
 }
@@ -171,13 +172,19 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string name = argv[i];
     std::string value = argv[i + 1];
-    if (name == "--port") settings.port = std::atoi(value.c_str());
-    else if (name == "--database") settings.database = value;
-    else if (name == "--words") settings.wordsFile = value;
-    else if (name == "--connections") settings.connections = std::atoi(value.c_str());
-    else if (name == "--requests") settings.requests = std::strtoull(value.c_str(), nullptr, 10);
-    else if (name == "--seconds") settings.seconds = std::atof(value.c_str());
-    else {
+    if (name == "--port") {
+      settings.port = std::atoi(value.c_str());
+    } else if (name == "--database") {
+      settings.database = value;
+    } else if (name == "--words") {
+      settings.wordsFile = value;
+    } else if (name == "--connections") {
+      settings.connections = std::atoi(value.c_str());
+    } else if (name == "--requests") {
+      settings.requests = std::strtoull(value.c_str(), nullptr, 10);
+    } else if (name == "--seconds") {
+      settings.seconds = std::atof(value.c_str());
+    } else {
       std::fprintf(stderr, "dict_load: unknown option %s\n", name.c_str());
       return 2;
     }
@@ -188,8 +195,10 @@ int main(int argc, char** argv) {
     if (!word.empty()) words.push_back(word);
   }
   if (settings.port <= 0 || words.empty() || settings.connections < 1) {
-    std::fprintf(stderr, "usage: %s --port P --words FILE --connections N [--database DB] "
-                 "[--requests R] [--seconds S]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s --port P --words FILE --connections N [--database DB] "
+                 "[--requests R] [--seconds S]\n",
+                 argv[0]);
     return 2;
   }
 
@@ -212,9 +221,10 @@ int main(int argc, char** argv) {
   std::size_t answered = all.size();
   double p50 = percentile(&all, 0.50);
   double p99 = percentile(&all, 0.99);
-  std::printf("{\"connections\": %d, \"answers\": %zu, \"seconds\": %.3f, \"per_second\": %.0f, "
-              "\"p50_us\": %.0f, \"p99_us\": %.0f, \"errors\": %llu}\n",
-              settings.connections, answered, elapsed, static_cast<double>(answered) / elapsed,
-              p50, p99, static_cast<unsigned long long>(shared.errors.load()));
+  std::printf(
+      "{\"connections\": %d, \"answers\": %zu, \"seconds\": %.3f, \"per_second\": %.0f, "
+      "\"p50_us\": %.0f, \"p99_us\": %.0f, \"errors\": %llu}\n",
+      settings.connections, answered, elapsed, static_cast<double>(answered) / elapsed, p50, p99,
+      static_cast<unsigned long long>(shared.errors.load()));
   return shared.errors.load() == 0 ? 0 : 1;
 }

@@ -19,13 +19,23 @@ namespace {
 
 namespace http = boost::beast::http;
 
-constexpr http::verb kMethods[] = {http::verb::get, http::verb::head, http::verb::post,
-                                   http::verb::options, http::verb::put, http::verb::delete_};
-constexpr const char* kPaths[] = {"/api/v1/lookup", "/api/v1/synonym", "/api/v1/rewrite",
-                                  "/api/v1/forms", "/api/v1/match", "/api/v1/databases",
-                                  "/api/v1/openapi.json", "/healthz", "/", "/nothing"};
-constexpr const char* kTypes[] = {"", "text/plain", "application/json",
-                                  "text/plain; charset=latin1", "application/json; charset=UTF-8",
+constexpr http::verb kMethods[] = {http::verb::get,     http::verb::head, http::verb::post,
+                                   http::verb::options, http::verb::put,  http::verb::delete_};
+constexpr const char* kPaths[] = {"/api/v1/lookup",
+                                  "/api/v1/synonym",
+                                  "/api/v1/rewrite",
+                                  "/api/v1/forms",
+                                  "/api/v1/match",
+                                  "/api/v1/databases",
+                                  "/api/v1/openapi.json",
+                                  "/healthz",
+                                  "/",
+                                  "/nothing"};
+constexpr const char* kTypes[] = {"",
+                                  "text/plain",
+                                  "application/json",
+                                  "text/plain; charset=latin1",
+                                  "application/json; charset=UTF-8",
                                   "image/png"};
 
 }  // namespace
@@ -58,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QUORLEX_FUZZ_CHECK(response.body().empty());
     return 0;
   }
-  QUORLEX_FUZZ_CHECK(response[http::field::content_length] == std::to_string(response.body().size()));
+  QUORLEX_FUZZ_CHECK(response[http::field::content_length] ==
+                     std::to_string(response.body().size()));
   if (response[http::field::content_type] == "application/json") {
     QUORLEX_FUZZ_CHECK(!nlohmann::json::parse(response.body(), nullptr, false).is_discarded());
   }

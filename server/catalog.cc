@@ -27,9 +27,8 @@ std::vector<std::string> Catalog::reload() {
   std::vector<std::string> failures;
   for (std::size_t i = 0; i < specs_.size(); ++i) {
     try {
-      std::atomic_store(&thesauri_[i],
-                        std::shared_ptr<const Thesaurus>(
-                            std::make_shared<const Thesaurus>(specs_[i].options)));
+      std::atomic_store(&thesauri_[i], std::shared_ptr<const Thesaurus>(
+                                           std::make_shared<const Thesaurus>(specs_[i].options)));
     } catch (const ThesaurusError& error) {
       failures.push_back(specs_[i].name + ": " + error.what() + " (the old one stays)");
     } catch (const std::bad_alloc&) {

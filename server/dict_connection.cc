@@ -17,7 +17,10 @@ using Clock = std::chrono::steady_clock;
 DictConnection::DictConnection(asio::ip::tcp::socket socket, ConnectionManager* manager,
                                const Catalog& catalog, ServerStats* stats,
                                const DictSettings& settings, std::uint64_t number)
-    : socket_(std::move(socket)), manager_(manager), stats_(stats), peer_(peerName(socket_)),
+    : socket_(std::move(socket)),
+      manager_(manager),
+      stats_(stats),
+      peer_(peerName(socket_)),
       session_(catalog, *stats, settings, peer_, number) {}
 
 void DictConnection::start() {
@@ -45,7 +48,8 @@ void DictConnection::refuse() {
 
 void DictConnection::closeIfIdleSince(Clock::time_point limit) {
   asio::dispatch(socket_.get_executor(), [self = shared_from_this(), limit] {
-    if (self->active_ < limit) self->close(self->reading_ ? "idle timeout" : "the client read nothing");
+    if (self->active_ < limit)
+      self->close(self->reading_ ? "idle timeout" : "the client read nothing");
   });
 }
 
@@ -126,8 +130,8 @@ void DictConnection::close(const std::string& why) {
   socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
   socket_.close(ignored);
   std::string client = session_.client().empty() ? "" : " (" + printable(session_.client()) + ")";
-  logLine("dict " + peer_ + client + ": " + std::to_string(session_.commands()) +
-          " commands in " + secondsSince(opened_) + ", " + why);
+  logLine("dict " + peer_ + client + ": " + std::to_string(session_.commands()) + " commands in " +
+          secondsSince(opened_) + ", " + why);
   manager_->remove(this);
 }
 

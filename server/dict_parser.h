@@ -49,9 +49,9 @@ class DictParser {
   bool next(DictCommand* command);
 
  private:
-  std::string pending_;     // bytes fed and not yet taken
-  std::size_t start_ = 0;   // where the next line begins in pending_
-  bool discarding_ = false; // dropping the rest of a line reported too long
+  std::string pending_;      // bytes fed and not yet taken
+  std::size_t start_ = 0;    // where the next line begins in pending_
+  bool discarding_ = false;  // dropping the rest of a line reported too long
 };
 
 // Splits `line` (without its line end) into words as DICT clients write them: words are

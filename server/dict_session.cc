@@ -72,7 +72,10 @@ std::string countLine(int code, std::size_t count, const char* what) {
 
 DictSession::DictSession(const Catalog& catalog, const ServerStats& stats,
                          const DictSettings& settings, std::string peer, std::uint64_t number)
-    : catalog_(catalog), stats_(stats), settings_(settings), peer_(std::move(peer)),
+    : catalog_(catalog),
+      stats_(stats),
+      settings_(settings),
+      peer_(std::move(peer)),
       number_(number) {}
 
 std::string DictSession::banner() const {
@@ -80,8 +83,8 @@ std::string DictSession::banner() const {
                      std::chrono::system_clock::now().time_since_epoch())
                      .count();
   return "220 " + settings_.host + " quorlex " + version() + " <mime> <" +
-         std::to_string(getpid()) + "." + std::to_string(number_) + "." +
-         std::to_string(seconds) + "@" + settings_.host + ">\r\n";
+         std::to_string(getpid()) + "." + std::to_string(number_) + "." + std::to_string(seconds) +
+         "@" + settings_.host + ">\r\n";
 }
 
 bool DictSession::answer(const DictCommand& command, std::string* out) {
@@ -144,8 +147,7 @@ bool DictSession::answer(const DictCommand& command, std::string* out) {
   return true;
 }
 
-void DictSession::define(const std::string& database, const std::string& word,
-                         std::string* out) {
+void DictSession::define(const std::string& database, const std::string& word, std::string* out) {
   Selection selection = select(catalog_, database);
   if (selection.databases.empty()) {
     *out += kNoDatabase;
@@ -156,8 +158,8 @@ void DictSession::define(const std::string& database, const std::string& word,
   for (const Database& db : selection.databases) {
     std::vector<Entry> entries = db.thesaurus->lookup(word);
     for (const Entry& entry : entries) {
-      text("151 " + quoted(entry.found) + " " + db.spec->name + " " +
-               quoted(db.spec->description) + "\r\n",
+      text("151 " + quoted(entry.found) + " " + db.spec->name + " " + quoted(db.spec->description) +
+               "\r\n",
            definitionText(word, entry), &answers);
     }
     count += entries.size();
@@ -196,7 +198,8 @@ void DictSession::match(const std::string& database, const std::string& strategy
       *out += "501 bad regular expression: " + printable(result.error) + "\r\n";
       return;
     }
-    for (const std::string& found : result.words) lines += db.spec->name + " " + quoted(found) + "\n";
+    for (const std::string& found : result.words)
+      lines += db.spec->name + " " + quoted(found) + "\n";
     count += result.words.size();
     if (selection.firstOnly && !result.words.empty()) break;
   }
@@ -233,17 +236,16 @@ void DictSession::show(const DictCommand& command, std::string* out) {
       return;
     }
     const Thesaurus& th = *db.thesaurus;
-    std::string info = db.spec->name + ": " + db.spec->description + "\n\n" +
-                       "Entries: " + std::to_string(th.size()) + "\n" +
-                       "Index: " + th.idxPath() + "\n" + "Data: " + th.datPath() + "\n" +
-                       "Character set of the files: " + th.charset() + " (sent as UTF-8)\n" +
-                       "Language: " + (th.language().empty() ? "unknown" : th.language()) +
-                       "\n" + "Word forms: " +
-                       (th.formsAvailable() ? std::string("yes")
-                                            : "no" + (th.formsNote().empty()
-                                                          ? std::string()
-                                                          : " (" + th.formsNote() + ")")) +
-                       "\n";
+    std::string info =
+        db.spec->name + ": " + db.spec->description + "\n\n" +
+        "Entries: " + std::to_string(th.size()) + "\n" + "Index: " + th.idxPath() + "\n" +
+        "Data: " + th.datPath() + "\n" + "Character set of the files: " + th.charset() +
+        " (sent as UTF-8)\n" + "Language: " + (th.language().empty() ? "unknown" : th.language()) +
+        "\n" + "Word forms: " +
+        (th.formsAvailable()
+             ? std::string("yes")
+             : "no" + (th.formsNote().empty() ? std::string() : " (" + th.formsNote() + ")")) +
+        "\n";
     text("112 database information follows\r\n", info, out);
     *out += kOk;
   } else if (what == "SERVER" && words.size() == 2) {

@@ -62,8 +62,8 @@ std::string_view trimmed(std::string_view text) {
 // A seed for a request that gave none: two requests in the same instant still differ.
 std::uint64_t freshSeed() {
   static std::atomic<std::uint64_t> counter{0};
-  auto now = static_cast<std::uint64_t>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  auto now =
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   return now ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ULL);
 }
 
@@ -75,6 +75,7 @@ class Parameters {
   explicit Parameters(std::vector<std::pair<std::string, std::string>> values)
       : values_(std::move(values)) {}
 
+  // The first value given for `name`, or null.
   const std::string* find(std::string_view name) const {
     for (const auto& [key, value] : values_) {
       if (key == name) return &value;
@@ -86,11 +87,14 @@ class Parameters {
   std::optional<std::string> text(std::string_view name, bool required) const {
     const std::string* value = find(name);
     if (value == nullptr || value->empty()) {
-      if (required) throw Refusal{http::status::bad_request, "missing parameter '" + std::string(name) + "'"};
+      if (required) {
+        throw Refusal{http::status::bad_request, "missing parameter '" + std::string(name) + "'"};
+      }
       return std::nullopt;
     }
     if (!isValidUtf8(*value)) {
-      throw Refusal{http::status::bad_request, "parameter '" + std::string(name) + "' is not UTF-8"};
+      throw Refusal{http::status::bad_request,
+                    "parameter '" + std::string(name) + "' is not UTF-8"};
     }
     return *value;
   }
@@ -114,10 +118,9 @@ class Parameters {
     auto [stop, failure] = std::from_chars(value->data(), end, number);
     if (value->empty() || failure != std::errc() || stop != end || number < least ||
         number > most) {
-      throw Refusal{http::status::bad_request, "parameter '" + std::string(name) +
-                                                   "' is not a whole number from " +
-                                                   std::to_string(least) + " to " +
-                                                   std::to_string(most)};
+      throw Refusal{http::status::bad_request,
+                    "parameter '" + std::string(name) + "' is not a whole number from " +
+                        std::to_string(least) + " to " + std::to_string(most)};
     }
     return number;
   }
@@ -135,7 +138,7 @@ class Parameters {
     return number;
   }
 
-  // REQUIRES: every parameter's name is one of `known`.
+  // Refuses a parameter whose name is none of `known`.
   void onlyThese(std::initializer_list<std::string_view> known) const {
     for (const auto& [key, value] : values_) {
       bool found = false;
@@ -244,8 +247,7 @@ HttpResponse synonym(const Catalog& catalog, const Parameters& parameters) {
   std::optional<std::uint64_t> seed = parameters.count("seed", 0, UINT64_MAX);
   if (database.thesaurus->baseForms(word).empty()) {
     return jsonResponse(http::status::not_found,
-                        {{"word", word}, {"error", "no entry for '" + word + "'"}},
-                        kCacheAnswers);
+                        {{"word", word}, {"error", "no entry for '" + word + "'"}}, kCacheAnswers);
   }
   // As `quorlex synonym` draws: a word alone has no sentence to fit, so any meaning and
   // similar and related terms will do unless asked otherwise.
@@ -316,7 +318,8 @@ HttpResponse rewrite(const Catalog& catalog, const HttpRequest& request, const T
       } else if (value.is_number()) {
         values.emplace_back(key, value.dump());
       } else {
-        throw Refusal{http::status::bad_request, "option '" + printable(key) + "' has no plain value"};
+        throw Refusal{http::status::bad_request,
+                      "option '" + printable(key) + "' has no plain value"};
       }
     }
     if (!body.contains("text")) throw Refusal{http::status::bad_request, "missing 'text'"};
@@ -360,9 +363,9 @@ HttpResponse fileResponse(const EmbeddedFile& file, const HttpRequest& request) 
   return response;
 }
 
-constexpr std::string_view kEndpoints[] = {"/api/v1/lookup", "/api/v1/synonym",
-                                           "/api/v1/rewrite", "/api/v1/forms",
-                                           "/api/v1/match", "/api/v1/databases", "/healthz"};
+constexpr std::string_view kEndpoints[] = {"/api/v1/lookup", "/api/v1/synonym", "/api/v1/rewrite",
+                                           "/api/v1/forms",  "/api/v1/match",   "/api/v1/databases",
+                                           "/healthz"};
 
 bool isApi(std::string_view path) { return path.rfind("/api/", 0) == 0; }
 
@@ -437,9 +440,9 @@ HttpResponse HttpApi::route(const HttpRequest& request) const {
   }
   bool read = method == http::verb::get || method == http::verb::head;
   if (post ? method != http::verb::post : !read) {
-    HttpResponse response = refusalResponse(
-        {http::status::method_not_allowed,
-         "method " + printable(request.method_string()) + " is not allowed here"});
+    HttpResponse response =
+        refusalResponse({http::status::method_not_allowed,
+                         "method " + printable(request.method_string()) + " is not allowed here"});
     response.set(http::field::allow, allowed);
     return response;
   }
@@ -451,8 +454,8 @@ HttpResponse HttpApi::route(const HttpRequest& request) const {
   if (path == "/api/v1/match") return matches(catalog_, parameters);
   if (path == "/api/v1/databases") return databases(catalog_);
   if (path == "/healthz") {
-    return jsonResponse(http::status::ok,
-                        {{"status", "ok"}, {"connections", stats_.open.load()}}, kNoStore);
+    return jsonResponse(http::status::ok, {{"status", "ok"}, {"connections", stats_.open.load()}},
+                        kNoStore);
   }
   return fileResponse(*file, request);
 }

@@ -19,10 +19,13 @@ namespace beast = boost::beast;
 namespace http = boost::beast::http;
 
 HttpConnection::HttpConnection(asio::ip::tcp::socket socket, ConnectionManager* manager,
-                               const HttpApi& api, const HttpSettings& settings,
-                               ServerStats* stats)
-    : socket_(std::move(socket)), manager_(manager), api_(api), settings_(settings),
-      stats_(stats), peer_(peerName(socket_)) {}
+                               const HttpApi& api, const HttpSettings& settings, ServerStats* stats)
+    : socket_(std::move(socket)),
+      manager_(manager),
+      api_(api),
+      settings_(settings),
+      stats_(stats),
+      peer_(peerName(socket_)) {}
 
 void HttpConnection::start() {
   asio::dispatch(socket_.get_executor(), [self = shared_from_this()] { self->read(); });
@@ -37,7 +40,8 @@ void HttpConnection::finish() {
 
 void HttpConnection::closeIfIdleSince(std::chrono::steady_clock::time_point limit) {
   asio::dispatch(socket_.get_executor(), [self = shared_from_this(), limit] {
-    if (self->active_ < limit) self->close(self->reading_ ? "idle timeout" : "the client read nothing");
+    if (self->active_ < limit)
+      self->close(self->reading_ ? "idle timeout" : "the client read nothing");
   });
 }
 
@@ -79,14 +83,15 @@ void HttpConnection::onRead(beast::error_code error) {
     return;
   }
   if (error == http::error::header_limit) {
-    response_ = api_.error(http::status::request_header_fields_too_large,
-                           "the request head is longer than " + std::to_string(kHeaderLimit) +
-                               " bytes");
+    response_ =
+        api_.error(http::status::request_header_fields_too_large,
+                   "the request head is longer than " + std::to_string(kHeaderLimit) + " bytes");
   } else if (error == http::error::body_limit) {
-    response_ = api_.error(http::status::payload_too_large,
-                           "the body is longer than " + std::to_string(settings_.maxBody) +
-                               " bytes");
-  } else if (error && error.category() == http::make_error_code(http::error::end_of_stream).category()) {
+    response_ =
+        api_.error(http::status::payload_too_large,
+                   "the body is longer than " + std::to_string(settings_.maxBody) + " bytes");
+  } else if (error &&
+             error.category() == http::make_error_code(http::error::end_of_stream).category()) {
     response_ = api_.error(http::status::bad_request, "no HTTP request: " + error.message());
   } else if (error) {
     close(error.message());

@@ -26,8 +26,12 @@ constexpr std::chrono::milliseconds kPauseWhenFull{100};
 
 Listener::Listener(IoPool* pool, const tcp::endpoint& endpoint, std::string protocol,
                    ConnectionManager* manager, Factory factory)
-    : pool_(pool), acceptor_(pool->main()), pause_(pool->main()),
-      protocol_(std::move(protocol)), manager_(manager), factory_(std::move(factory)) {
+    : pool_(pool),
+      acceptor_(pool->main()),
+      pause_(pool->main()),
+      protocol_(std::move(protocol)),
+      manager_(manager),
+      factory_(std::move(factory)) {
   try {
     acceptor_.open(endpoint.protocol());
     acceptor_.set_option(tcp::acceptor::reuse_address(true));
@@ -52,27 +56,28 @@ void Listener::stop() {
 }
 
 void Listener::accept() {
-  acceptor_.async_accept(pool_->next(), [this](boost::system::error_code error,
-                                               tcp::socket socket) {
-    if (error == asio::error::operation_aborted || !acceptor_.is_open()) return;
-    if (error) {
-      logLine(protocol_ + " " + endpointName(endpoint_) + ": accepting: " + error.message());
-      if (error.value() == EMFILE || error.value() == ENFILE || error == asio::error::no_buffer_space) {
-        pause_.expires_after(kPauseWhenFull);
-        pause_.async_wait([this](boost::system::error_code waited) {
-          if (!waited) accept();
-        });
-        return;
-      }
-      accept();
-      return;
-    }
-    boost::system::error_code ignored;
-    socket.set_option(tcp::no_delay(true), ignored);
-    std::shared_ptr<Connection> connection = factory_(std::move(socket));
-    if (!manager_->admit(connection)) connection->refuse();
-    accept();
-  });
+  acceptor_.async_accept(
+      pool_->next(), [this](boost::system::error_code error, tcp::socket socket) {
+        if (error == asio::error::operation_aborted || !acceptor_.is_open()) return;
+        if (error) {
+          logLine(protocol_ + " " + endpointName(endpoint_) + ": accepting: " + error.message());
+          if (error.value() == EMFILE || error.value() == ENFILE ||
+              error == asio::error::no_buffer_space) {
+            pause_.expires_after(kPauseWhenFull);
+            pause_.async_wait([this](boost::system::error_code waited) {
+              if (!waited) accept();
+            });
+            return;
+          }
+          accept();
+          return;
+        }
+        boost::system::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        std::shared_ptr<Connection> connection = factory_(std::move(socket));
+        if (!manager_->admit(connection)) connection->refuse();
+        accept();
+      });
 }
 
 }  // namespace quorlex::server

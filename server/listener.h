@@ -22,8 +22,8 @@ class Listener {
 
   // Binds and listens on `endpoint` (port 0: one the system chooses). Throws
   // boost::system::system_error when it cannot. `pool` and `manager` must outlive it.
-  Listener(IoPool* pool, const boost::asio::ip::tcp::endpoint& endpoint,
-           std::string protocol, ConnectionManager* manager, Factory factory);
+  Listener(IoPool* pool, const boost::asio::ip::tcp::endpoint& endpoint, std::string protocol,
+           ConnectionManager* manager, Factory factory);
 
   // Not copyable or movable: its handlers refer to it.
   Listener(const Listener&) = delete;

@@ -55,9 +55,9 @@ bool Target::parse(std::string_view target, Target* parsed, std::string* error) 
     std::size_t equals = piece.find('=');
     std::string name;
     std::string value;
-    bool good = percentDecode(piece.substr(0, equals), true, &name) &&
-                (equals == std::string_view::npos ||
-                 percentDecode(piece.substr(equals + 1), true, &value));
+    bool good =
+        percentDecode(piece.substr(0, equals), true, &name) &&
+        (equals == std::string_view::npos || percentDecode(piece.substr(equals + 1), true, &value));
     if (!good) {
       *error = "bad percent-encoding in the query string";
       return false;
@@ -65,13 +65,6 @@ bool Target::parse(std::string_view target, Target* parsed, std::string* error) 
     parsed->parameters_.emplace_back(std::move(name), std::move(value));
   }
   return true;
-}
-
-const std::string* Target::get(std::string_view name) const {
-  for (const auto& [key, value] : parameters_) {
-    if (key == name) return &value;
-  }
-  return nullptr;
 }
 
 }  // namespace quorlex::server

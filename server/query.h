@@ -23,11 +23,8 @@ class Target {
   static bool parse(std::string_view target, Target* parsed, std::string* error);
 
   const std::string& path() const { return path_; }
-  // The first value of parameter `name`, or null when it was not given.
-  const std::string* get(std::string_view name) const;
-  const std::vector<std::pair<std::string, std::string>>& parameters() const {
-    return parameters_;
-  }
+  // Every parameter in the order given, a name given twice twice.
+  const std::vector<std::pair<std::string, std::string>>& parameters() const { return parameters_; }
 
  private:
   std::string path_;

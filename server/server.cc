@@ -24,17 +24,20 @@ constexpr std::chrono::seconds kSweepEvery{1};
 }  // namespace
 
 Server::Server(Catalog* catalog, ServerOptions options)
-    : catalog_(catalog), options_(std::move(options)),
+    : catalog_(catalog),
+      options_(std::move(options)),
       pool_(options_.threads != 0 ? options_.threads : std::thread::hardware_concurrency()),
       api_(*catalog_, stats_, options_.httpSettings),
-      manager_(options_.maxConnections, &stats_), signals_(pool_.main(), SIGINT, SIGTERM, SIGHUP),
-      grace_(pool_.main()), sweep_(pool_.main()) {
+      manager_(options_.maxConnections, &stats_),
+      signals_(pool_.main(), SIGINT, SIGTERM, SIGHUP),
+      grace_(pool_.main()),
+      sweep_(pool_.main()) {
   if (options_.dict) {
     auto number = std::make_shared<std::uint64_t>(0);  // for msg-ids; counted on one thread
     listeners_.push_back(std::make_unique<Listener>(
         &pool_, *options_.dict, "dict", &manager_, [this, number](tcp::socket socket) {
-          return std::make_shared<DictConnection>(std::move(socket), &manager_, *catalog_,
-                                                  &stats_, options_.dictSettings, ++*number);
+          return std::make_shared<DictConnection>(std::move(socket), &manager_, *catalog_, &stats_,
+                                                  options_.dictSettings, ++*number);
         }));
   }
   if (options_.http) {
@@ -95,8 +98,7 @@ void Server::shutDown() {
   grace_.expires_after(options_.gracePeriod);
   grace_.async_wait([this](boost::system::error_code error) {
     if (error) return;
-    logLine("grace period over: " + std::to_string(stats_.open.load()) +
-            " connections cut short");
+    logLine("grace period over: " + std::to_string(stats_.open.load()) + " connections cut short");
     pool_.stop();
   });
   manager_.finishAll([this] { pool_.stop(); });

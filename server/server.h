@@ -33,7 +33,7 @@ namespace quorlex::server {
 struct ServerOptions {
   std::optional<boost::asio::ip::tcp::endpoint> dict;  // where DICT is served; none: not
   std::optional<boost::asio::ip::tcp::endpoint> http;  // where HTTP is served; none: not
-  std::size_t maxConnections = 1024;  // of both protocols together
+  std::size_t maxConnections = 1024;                   // of both protocols together
   std::chrono::seconds idleTimeout{300};
   // How long answers in progress may take to finish once SIGINT or SIGTERM came.
   std::chrono::seconds gracePeriod{10};

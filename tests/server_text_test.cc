@@ -23,7 +23,10 @@ TEST(ServerText, ParsesTargets) {
     Parameters parameters;
   } static const kCases[] = {
       {"no query", "/healthz", true, "/healthz", {}},
-      {"parameters", "/api/v1/lookup?word=happy&db=en", true, "/api/v1/lookup",
+      {"parameters",
+       "/api/v1/lookup?word=happy&db=en",
+       true,
+       "/api/v1/lookup",
        {{"word", "happy"}, {"db", "en"}}},
       {"plus and %20 are spaces", "/m?prefix=ice+cr%20e", true, "/m", {{"prefix", "ice cr e"}}},
       {"a plus written out", "/m?word=a%2Bb", true, "/m", {{"word", "a+b"}}},
@@ -31,6 +34,7 @@ TEST(ServerText, ParsesTargets) {
       {"a NUL byte", "/m?word=a%00b", true, "/m", {{"word", std::string("a\0b", 3)}}},
       {"no '=' and empty pieces", "/m?exact&&word=", true, "/m", {{"exact", ""}, {"word", ""}}},
       {"'=' in a value", "/m?word=a=b", true, "/m", {{"word", "a=b"}}},
+      {"a name twice", "/m?word=a&word=b", true, "/m", {{"word", "a"}, {"word", "b"}}},
       {"path decoded, '+' kept", "/a%2Fb+c", true, "/a/b+c", {}},
       {"'%' at the end", "/m?word=abc%", false, "", {}},
       {"'%' with one digit", "/m?word=%4", false, "", {}},
@@ -52,15 +56,6 @@ TEST(ServerText, ParsesTargets) {
   }
 }
 
-TEST(ServerText, FirstValueWins) {
-  Target target;
-  std::string error;
-  ASSERT_TRUE(Target::parse("/m?word=a&word=b", &target, &error));
-  ASSERT_NE(target.get("word"), nullptr);
-  EXPECT_EQ(*target.get("word"), "a");
-  EXPECT_EQ(target.get("db"), nullptr);
-}
-
 TEST(ServerText, ChecksUtf8) {
   struct Case {
     const char* name;
@@ -69,7 +64,8 @@ TEST(ServerText, ChecksUtf8) {
     std::u32string codePoints;
   } static const kCases[] = {
       {"ASCII", "abc", true, U"abc"},
-      {"two to four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", true, U"\u00E9\u20AC\U0001F600"},
+      {"two to four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", true,
+       U"\u00E9\u20AC\U0001F600"},
       {"a lone continuation byte", "a\x80z", false, U"a\uFFFDz"},
       {"overlong '/'", "\xC0\xAF", false, U"\uFFFD\uFFFD"},
       {"overlong in three bytes", "\xE0\x80\xAF", false, U"\uFFFD\uFFFD\uFFFD"},
@@ -112,9 +108,13 @@ TEST(ServerText, LaysOutDefinitions) {
   run.found = "run";
   run.how = How::kForms;
   run.meanings = {
-      {"(verb)", "(verb) go", {{"go", "synonym"}, {"hurry", "similar term"},
-                               {"move", "generic term"}, {"travel", "similar term"},
-                               {"walk", "antonym"}}},
+      {"(verb)",
+       "(verb) go",
+       {{"go", "synonym"},
+        {"hurry", "similar term"},
+        {"move", "generic term"},
+        {"travel", "similar term"},
+        {"walk", "antonym"}}},
       {"", "score", {{"score", "synonym"}, {"tally", "synonym"}}},
   };
   EXPECT_EQ(definitionText("ran", run),

@@ -34,6 +34,10 @@ constexpr std::uint16_t kDictPort = 2628;
 constexpr std::uint16_t kHttpPort = 8080;
 constexpr const char* kDefaultName = "en";
 constexpr const char* kDefaultDescription = "English thesaurus (WordNet 3.0)";
+// Bounds that keep the numbers sensible (and the clock arithmetic in range).
+constexpr std::uint64_t kMaxConnections = 1000000;
+constexpr std::uint64_t kMaxIdleTimeout = 7 * 24 * 3600;
+constexpr std::uint64_t kMaxBody = std::uint64_t{1} << 32;
 
 // A bad command line: what is wrong, then how to ask for help.
 struct UsageProblem {
@@ -77,7 +81,8 @@ std::pair<std::string, std::string> parseNamed(const std::string& option, const 
   std::string name = text.substr(0, equals);
   bool good = equals != std::string::npos && !name.empty() && name != "*" && name != "!";
   for (char c : name) {
-    good = good && std::isgraph(static_cast<unsigned char>(c)) && c != '"' && c != '\'' && c != '\\';
+    good =
+        good && std::isgraph(static_cast<unsigned char>(c)) && c != '"' && c != '\'' && c != '\\';
   }
   if (!good) {
     throw UsageProblem{option + ": '" + text +
@@ -87,12 +92,13 @@ std::pair<std::string, std::string> parseNamed(const std::string& option, const 
   return {name, text.substr(equals + 1)};
 }
 
-std::uint64_t parseCount(const std::string& option, const std::string& text, std::uint64_t least) {
+std::uint64_t parseCount(const std::string& option, const std::string& text, std::uint64_t least,
+                         std::uint64_t most) {
   bool digits = !text.empty() && text.size() <= 18 &&
                 text.find_first_not_of("0123456789") == std::string::npos;
-  if (!digits || std::stoull(text) < least) {
-    throw UsageProblem{option + ": '" + text + "' is not a whole number of at least " +
-                       std::to_string(least)};
+  if (!digits || std::stoull(text) < least || std::stoull(text) > most) {
+    throw UsageProblem{option + ": '" + text + "' is not a whole number from " +
+                       std::to_string(least) + " to " + std::to_string(most)};
   }
   return std::stoull(text);
 }
@@ -141,7 +147,8 @@ std::vector<server::DatabaseSpec> databaseSpecs(const Arguments& arguments) {
   std::vector<server::DatabaseSpec> specs;
   auto add = [&](const std::string& name, const PairPaths& paths, const std::string& description) {
     for (const server::DatabaseSpec& spec : specs) {
-      if (spec.name == name) throw UsageProblem{"-t: the database name '" + name + "' is given twice"};
+      if (spec.name == name)
+        throw UsageProblem{"-t: the database name '" + name + "' is given twice"};
     }
     server::DatabaseSpec spec;
     spec.name = name;
@@ -190,9 +197,11 @@ server::ServerOptions serverOptions(const Arguments& arguments, bool dictGiven, 
     options.http = arguments.http.empty() ? tcp::endpoint(loopback, kHttpPort)
                                           : parseEndpoint("--http", arguments.http);
   }
-  options.maxConnections = parseCount("--max-connections", arguments.maxConnections, 1);
-  options.idleTimeout = std::chrono::seconds(parseCount("--idle-timeout", arguments.idleTimeout, 1));
-  options.httpSettings.maxBody = parseCount("--max-body", arguments.maxBody, 0);
+  options.maxConnections =
+      parseCount("--max-connections", arguments.maxConnections, 1, kMaxConnections);
+  options.idleTimeout = std::chrono::seconds(
+      parseCount("--idle-timeout", arguments.idleTimeout, 1, kMaxIdleTimeout));
+  options.httpSettings.maxBody = parseCount("--max-body", arguments.maxBody, 0, kMaxBody);
   options.httpSettings.cors = arguments.cors;
   options.httpSettings.logQueries = arguments.logQueries;
   options.dictSettings.logQueries = arguments.logQueries;

@@ -250,7 +250,8 @@ def main():
         status = server.stop(timeout=120)
         log = "".join(server.log)
     check(status == 0, "exit status %d" % status)
-    for marker in ["AddressSanitizer", "LeakSanitizer", "runtime error", "UndefinedBehavior"]:
+    for marker in ["AddressSanitizer", "LeakSanitizer", "ThreadSanitizer", "runtime error",
+                   "UndefinedBehavior"]:
         check(marker not in log, "sanitizer report (%s) in the log" % marker)
     print("hostile_load: %d connections logged, %.0f s" % (log.count(" in "), time.monotonic() - started))
     if failures:

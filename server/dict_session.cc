@@ -192,8 +192,14 @@ void DictSession::match(const std::string& database, const std::string& strategy
   }
   std::string lines;
   std::size_t count = 0;
+  // The time limit is the command's, however many databases it searches.
+  MatchLimits limits = settings_.limits;
+  auto deadline = std::chrono::steady_clock::now() + limits.time;
   for (const Database& db : selection.databases) {
-    MatchResult result = server::match(*db.thesaurus, chosen, word, settings_.limits);
+    limits.time = std::max(std::chrono::milliseconds(0),
+                           std::chrono::duration_cast<std::chrono::milliseconds>(
+                               deadline - std::chrono::steady_clock::now()));
+    MatchResult result = server::match(*db.thesaurus, chosen, word, limits);
     if (!result.error.empty()) {
       *out += "501 bad regular expression: " + printable(result.error) + "\r\n";
       return;

@@ -3,7 +3,6 @@ error status, each JSON answer checked against the OpenAPI description the serve
 serves, the page's files as they were embedded."""
 import http.client
 import json
-import mimetypes
 import os
 import socket
 import subprocess
@@ -313,11 +312,12 @@ def test_page_files(server):
         assert status == 200, url
         with open(os.path.join(PAGE, url[1:]), "rb") as source:
             assert data == source.read(), url + " is not what was embedded: build again?"
-        expected = {".html": "text/html", ".js": "text/javascript", ".css": "text/css",
-                    ".svg": "image/svg+xml", ".png": "image/png", ".json": "application/json"}
+        expected = {".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
+                    ".css": "text/css; charset=utf-8", ".svg": "image/svg+xml",
+                    ".png": "image/png", ".json": "application/json"}
         extension = os.path.splitext(url)[1]
         if extension in expected:
-            assert headers["content-type"].split(";")[0] == expected[extension], url
+            assert headers["content-type"] == expected[extension], url
         assert headers["etag"] and headers["cache-control"] == "no-cache"
     status, headers, data = request(server, "GET", "/")
     if "/index.html" in files:

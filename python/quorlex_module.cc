@@ -239,6 +239,7 @@ PYBIND11_MODULE(_quorlex, m) {
       .def("idx_path", [](const Thesaurus& th) { return lenientText(th.idxPath()); })
       .def("dat_path", [](const Thesaurus& th) { return lenientText(th.datPath()); })
       .def("charset", &Thesaurus::charset)
+      .def("charset_known", &Thesaurus::charsetKnown)
       .def("language", &Thesaurus::language)
       .def("forms_available", &Thesaurus::formsAvailable)
       .def("forms_note", &Thesaurus::formsNote)

@@ -183,13 +183,13 @@ class Thesaurus:
         if idx is None:
             base = _ENGLISH if prefix is None else prefix
             idx, dat = base + ".idx", base + ".dat"
-        _readable(idx)
-        _readable(dat)
+        for path in (idx, dat) if isinstance(forms, bool) else (idx, dat, forms):
+            _readable(path)
         self._th = _quorlex.Thesaurus(
-            os.fsencode(idx), os.fsencode(dat), forms is not False,
-            b"" if isinstance(forms, bool) else os.fsencode(forms),
-            b"" if hunspell is None else os.fsencode(hunspell), os.fsencode(DATA_DIR),
-            language or "")
+            idx=os.fsencode(idx), dat=os.fsencode(dat), forms=forms is not False,
+            irregular=b"" if isinstance(forms, bool) else os.fsencode(forms),
+            hunspell=b"" if hunspell is None else os.fsencode(hunspell),
+            data_dir=os.fsencode(DATA_DIR), language=language or "")
 
     # Looking up
 
@@ -210,17 +210,20 @@ class Thesaurus:
         batch = [_utf8(word) for word in words]
         return self._engine().lookup_many(batch, not exact)
 
-    def synonym(self, word, seed=None, *, related=False, generic=False, sense="first",
+    def synonym(self, word, seed=None, *, related=True, generic=False, sense="any",
                 single=False):
-        """One random synonym of `word` as rewrite() would choose it, in the word's own
+        """One random synonym of `word`, as `quorlex synonym` draws it, in the word's own
         inflection and capitals ("Jumps" may give "Leaps"); `word` itself when it has
-        none.
+        none. Never an antonym.
 
         seed: an int from 0 to 2**64 - 1 for a repeatable draw; None draws the seed
               from Python's `random` module (so random.seed() makes it repeatable too).
-        related, generic: similar and related terms, generic terms, as candidates too.
-        sense:  "first" for the entry's first meaning only, "any" for any meaning.
-        single: one-word synonyms only.
+        related: similar and related terms are candidates too (by default, as for the
+                 command: an adjective has little else in WordNet).
+        generic: generic terms are candidates too.
+        sense:   "any" for a meaning drawn at random, "first" for the entry's first
+                 meaning only (in WordNet its most frequent sense).
+        single:  one-word synonyms only.
         """
         options = _replacement(related, generic, sense, single)
         return _quorlex.random_synonym(self._engine(), _utf8(word), _seed(seed), *options)
@@ -255,7 +258,8 @@ class Thesaurus:
               engine: joined, they equal rewrite("".join(text)) with the same seed.
         rate: the chance, 0 to 1, that a word with synonyms is replaced.
         seed: an int for a repeatable rewrite; None draws one from Python's `random`.
-        related, generic, sense, single: which synonyms are candidates, as for synonym().
+        related, generic, sense, single: which synonyms are candidates, as for synonym(),
+              but by default synonyms proper only, from the entry's first meaning.
         stop:       leave out the words of the language's stop list ("the", "is", ...).
         stop_files: a path, or a list of paths, of more words never replaced, one a line.
         names:      also replace capitalised words that do not start a sentence.
@@ -299,6 +303,12 @@ class Thesaurus:
         return self._engine().charset()
 
     @property
+    def charset_known(self):
+        """False when iconv does not know the character set: the text is then taken
+        for UTF-8, and what is not UTF-8 comes out as U+FFFD."""
+        return self._engine().charset_known()
+
+    @property
     def language(self):
         """The thesaurus's language ("en_US"), or "" when unknown."""
         return self._engine().language()
@@ -331,10 +341,12 @@ class Thesaurus:
         self._th = None
 
     def __enter__(self):
+        """The thesaurus itself, to be closed when the block ends."""
         self._engine()
         return self
 
     def __exit__(self, *exception):
+        """Closes the thesaurus."""
         self.close()
 
     def __reduce__(self):

@@ -56,9 +56,9 @@ class Thesaurus:
         word: str,
         seed: Optional[int] = None,
         *,
-        related: bool = False,
+        related: bool = True,
         generic: bool = False,
-        sense: str = "first",
+        sense: str = "any",
         single: bool = False,
     ) -> str: ...
     def base_forms(self, word: str) -> List[str]: ...
@@ -101,6 +101,8 @@ class Thesaurus:
     def dat(self) -> str: ...
     @property
     def charset(self) -> str: ...
+    @property
+    def charset_known(self) -> bool: ...
     @property
     def language(self) -> str: ...
     @property

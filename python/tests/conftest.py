@@ -36,7 +36,7 @@ sys.path.insert(0, str(PACKAGE))
 
 import quorlex  # noqa: E402
 
-if Path(quorlex.__file__).resolve().parent != (PACKAGE / "quorlex").resolve():
+if Path(os.path.abspath(quorlex.__file__)).parent != PACKAGE / "quorlex":
     raise pytest.UsageError(f"imported {quorlex.__file__}, not the build's module")
 
 

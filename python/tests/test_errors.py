@@ -4,7 +4,9 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import textwrap
+from pathlib import Path
 
 import pytest
 
@@ -14,10 +16,11 @@ from conftest import FIXTURES
 
 @pytest.fixture
 def pair(tmp_path):
-    """A clean copy of the small English pair, to break one file at a time."""
+    """A clean copy of the small English pair (named so that it is English), to break
+    one file at a time."""
     for suffix in (".idx", ".dat"):
-        shutil.copyfile(FIXTURES / f"en_small{suffix}", tmp_path / f"t{suffix}")
-    return tmp_path / "t"
+        shutil.copyfile(FIXTURES / f"en_small{suffix}", tmp_path / f"th_en_US_t{suffix}")
+    return tmp_path / "th_en_US_t"
 
 
 def test_files_that_cannot_be_opened(tmp_path, pair, capfd):
@@ -26,7 +29,8 @@ def test_files_that_cannot_be_opened(tmp_path, pair, capfd):
         ("no pair", {"prefix": missing}, FileNotFoundError, f"{missing}.idx"),
         ("no data file", {"idx": f"{pair}.idx", "dat": missing}, FileNotFoundError, str(missing)),
         ("a folder", {"idx": tmp_path, "dat": f"{pair}.dat"}, IsADirectoryError, str(tmp_path)),
-        ("a stranger's forms file", {"prefix": pair, "forms": missing}, FileNotFoundError, str(missing)),
+        ("no forms file", {"prefix": pair, "forms": missing}, FileNotFoundError, str(missing)),
+        ("no dictionary", {"prefix": pair, "hunspell": missing}, FileNotFoundError, f"{missing}.aff"),
     ]
     for what, arguments, exception, named in cases:
         with pytest.raises(exception) as raised:
@@ -35,43 +39,58 @@ def test_files_that_cannot_be_opened(tmp_path, pair, capfd):
     assert capfd.readouterr() == ("", "")
 
 
-@pytest.mark.parametrize("index, data", [
-    (b"", None),                                       # an empty index
-    (b"\x00\xff\xfe garbage\n", None),                 # no thesaurus at all
-    (b"UTF-8\n-3\n", None),                            # a negative entry count
-    (b"NO-SUCH-SET\n1\ncat|6\n", None),                # a character set nobody knows
-])
-def test_files_that_are_no_thesaurus(pair, capfd, index, data):
-    pair.with_suffix(".idx").write_bytes(index)
-    with pytest.raises(quorlex.FormatError) as raised:
-        quorlex.Thesaurus(pair)
-    assert raised.value.path.endswith("t.idx") and raised.value.reason
-    assert str(raised.value) == f"{raised.value.path}: {raised.value.reason}"
+def test_files_that_are_no_thesaurus(tmp_path, pair, capfd):
+    (tmp_path / "x.forms").write_text("happy\ta\tglad\n")
+    (tmp_path / "empty.forms").write_text("")
+    (tmp_path / "x.aff").write_text("SET NO-SUCH-SET\n")
+    (tmp_path / "x.dic").write_text("1\ncat\n")
+    cases = [  # what, the index, arguments, the file named
+        ("a negative count", "UTF-8\n-3\n", {}, f"{pair}.idx"),
+        ("not a forms file", None, {"forms": tmp_path / "x.forms"}, str(tmp_path / "x.forms")),
+        ("an empty forms file", None, {"forms": tmp_path / "empty.forms"}, str(tmp_path / "empty.forms")),
+        ("a dictionary in no known set", None, {"hunspell": tmp_path / "x"}, str(tmp_path / "x.aff")),
+    ]
+    clean = pair.with_suffix(".idx").read_text()
+    for what, index, arguments, named in cases:
+        pair.with_suffix(".idx").write_text(index or clean)
+        with pytest.raises(quorlex.FormatError) as raised:
+            quorlex.Thesaurus(pair, **arguments)
+        assert raised.value.path == named and raised.value.reason, what
+        assert str(raised.value) == f"{named}: {raised.value.reason}"
     assert capfd.readouterr() == ("", "")
 
 
-def test_a_file_that_may_not_be_read(tmp_path):
-    # As root every file is readable, so the check runs as nobody.
-    folder = tmp_path / "shared"
-    folder.mkdir()
-    for suffix in (".idx", ".dat"):
-        shutil.copyfile(FIXTURES / f"en_small{suffix}", folder / f"t{suffix}")
-    (folder / "t.dat").chmod(0)
-    for path in (tmp_path, folder, folder / "t.idx"):
-        path.chmod(path.stat().st_mode | 0o555)
-    script = textwrap.dedent(f"""
-        import sys, quorlex
-        try:
-            quorlex.Thesaurus({str(folder / "t")!r})
-        except PermissionError as e:
-            sys.exit(0 if e.filename.endswith("t.dat") else 3)
-        sys.exit(4)
-        """)
-    command = [sys.executable, "-c", script]
-    if os.geteuid() == 0:
-        command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
-    done = subprocess.run(command, capture_output=True, text=True)
-    assert (done.returncode, done.stderr) == (0, "")
+def test_what_the_engine_takes_as_it_is(capfd):
+    # An unknown character set is no error: the text is read as UTF-8.
+    th = quorlex.Thesaurus(FIXTURES / "unknown_charset")
+    assert not th.charset_known and quorlex.Thesaurus(FIXTURES / "pl_latin2").charset_known
+    assert capfd.readouterr() == ("", "")
+
+
+def test_a_file_that_may_not_be_read():
+    # As root every file is readable, so the check runs as nobody, in a folder nobody
+    # may enter.
+    folder = Path(tempfile.mkdtemp())
+    try:
+        folder.chmod(0o755)
+        for suffix in (".idx", ".dat"):
+            shutil.copyfile(FIXTURES / f"en_small{suffix}", folder / f"t{suffix}")
+            (folder / f"t{suffix}").chmod(0o644)
+        (folder / "t.dat").chmod(0)
+        script = textwrap.dedent(f"""
+            import quorlex
+            try:
+                quorlex.Thesaurus({str(folder / "t")!r})
+            except PermissionError as e:
+                print(e.filename)
+            """)
+        command = [sys.executable, "-c", script]
+        if os.geteuid() == 0:
+            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
+        done = subprocess.run(command, capture_output=True, text=True)
+        assert (done.stdout, done.stderr) == (f"{folder / 't.dat'}\n", "")
+    finally:
+        shutil.rmtree(folder)
 
 
 BAD_ARGUMENTS = [  # what, the call on (english, pair), the exception

@@ -13,7 +13,7 @@ from conftest import BUILD, REPOSITORY
 PROBE = ("import quorlex, sys; th = quorlex.Thesaurus(); [e] = th.lookup('ran'); "
          "print(quorlex.__file__); print(e.found, e.how, len(th) > 100000)")
 # What a clone holds that the build needs.
-SOURCES = ["CMakeLists.txt", "cmake", "core", "runtime", "service", "tools", "python", "share"]
+SOURCES = ["CMakeLists.txt", "cmake", "core", "data", "runtime", "service", "tools", "python"]
 
 
 def probe(python, folder, **environment):
@@ -27,6 +27,7 @@ def probe(python, folder, **environment):
 
 def test_pip_installs_into_a_fresh_virtual_environment(tmp_path):
     clone = tmp_path / "clone"
+    clone.mkdir()
     for name in SOURCES:
         source = REPOSITORY / name
         if source.is_dir():

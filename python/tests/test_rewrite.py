@@ -1,6 +1,7 @@
 """Rewriting from Python is the command's rewrite: same seed, same options, same text."""
 
 import io
+import re
 
 import pytest
 
@@ -46,16 +47,17 @@ def test_seeds_rates_and_stop_words(english, tmp_path):
     assert english.rewrite(PROSE, seed=5) == english.rewrite(PROSE, seed=5)
     assert english.rewrite(PROSE, seed=5) != english.rewrite(PROSE, seed=6)
     stop = tmp_path / "stop.txt"
-    stop.write_text("quick\nfox\n")
-    kept = english.rewrite("quick fox quick fox", seed=2, stop_files=stop)
-    assert kept == "quick fox quick fox"
-    assert english.rewrite("quick fox quick fox", seed=2) != kept
+    stop.write_text("\n".join(set(re.findall(r"[a-z]+", PROSE.lower()))))
+    assert english.rewrite(PROSE, seed=5, stop_files=stop) == PROSE
+    assert english.rewrite(PROSE, seed=5, stop_files=[stop, stop]) == PROSE
 
 
 def test_one_random_synonym(english):
-    candidates = {s.text for m in english.lookup("happy")[0].meanings for s in m.synonyms}
+    candidates = {s.text for m in english.lookup("happy")[0].meanings for s in m.synonyms
+                  if s.kind != "antonym"}
     drawn = {english.synonym("happy", seed=seed) for seed in range(40)}
-    assert drawn <= candidates | {"happy"} and len(drawn) > 1
-    assert english.synonym("happy", seed=9) == english.synonym("happy", seed=9)
+    assert drawn <= candidates and len(drawn) > 3
     assert english.synonym("qzxvq", seed=1) == "qzxvq"
     assert english.synonym("Happy", seed=9) == english.synonym("happy", seed=9).capitalize()
+    for seed, word in enumerate(["happy", "jumps", "children", "ran", "Quick"]):
+        assert english.synonym(word, seed=seed) + "\n" == run_command("synonym", "--seed", str(seed), word)

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,17 +33,58 @@ using quorlex::Synonym;
 using quorlex::Thesaurus;
 using ReleaseGil = py::call_guard<py::gil_scoped_release>;
 
-// An entry with the word it was found for, which Python shows beside it.
-struct AskedEntry {
-  std::string word;
-  Entry entry;
+// What one call found: the words asked and the entries of each, owned together. The
+// Entry objects Python holds are views into it, so that making them costs little while
+// other threads wait for the GIL; the last view to go frees the batch.
+struct Found {
+  std::vector<std::string> words;
+  std::vector<std::vector<Entry>> entries;  // entries[i]: those found for words[i]
 };
 
-std::vector<AskedEntry> withWord(const std::string& word, std::vector<Entry> entries) {
-  std::vector<AskedEntry> asked;
-  asked.reserve(entries.size());
-  for (Entry& entry : entries) asked.push_back({word, std::move(entry)});
-  return asked;
+class EntryView {
+ public:
+  EntryView(std::shared_ptr<Found> found, std::size_t word, std::size_t index)
+      : found_(std::move(found)), word_(word), index_(index) {}
+  // Freeing a large batch (thousands of strings) is work for no thread in particular: the
+  // GIL is let go for it. Views are made and destroyed only with the GIL held, so the
+  // count cannot change meanwhile.
+  ~EntryView() {
+    if (found_.use_count() == 1 && found_->words.size() >= kFreedWithoutGil) {
+      py::gil_scoped_release release;
+      found_.reset();
+    }
+  }
+  // Copyable: a copy is one more view of the same batch.
+  EntryView(const EntryView&) = default;
+  EntryView& operator=(const EntryView&) = delete;
+
+  const std::string& word() const { return found_->words[word_]; }
+  const Entry& entry() const { return found_->entries[word_][index_]; }
+
+ private:
+  // Below this many words, freeing costs less than letting go of the GIL and taking it
+  // back.
+  static constexpr std::size_t kFreedWithoutGil = 16;
+
+  std::shared_ptr<Found> found_;
+  std::size_t word_;
+  std::size_t index_;
+};
+
+// The Entry views of the batch's word i.
+py::list entryList(const std::shared_ptr<Found>& found, std::size_t i) {
+  py::list views(found->entries[i].size());
+  for (std::size_t k = 0; k < found->entries[i].size(); ++k) {
+    views[k] = py::cast(EntryView(found, i, k));
+  }
+  return views;
+}
+
+EntryView singleEntry(std::string word, Entry entry) {
+  auto found = std::make_shared<Found>();
+  found->words.push_back(std::move(word));
+  found->entries.emplace_back().push_back(std::move(entry));
+  return EntryView(std::move(found), 0, 0);
 }
 
 How howFromName(const std::string& name) {
@@ -62,10 +104,12 @@ bool sameMeaning(const Meaning& a, const Meaning& b) {
                     sameSynonym);
 }
 
-bool sameEntry(const AskedEntry& a, const AskedEntry& b) {
-  return a.word == b.word && a.entry.found == b.entry.found && a.entry.how == b.entry.how &&
-         std::equal(a.entry.meanings.begin(), a.entry.meanings.end(), b.entry.meanings.begin(),
-                    b.entry.meanings.end(), sameMeaning);
+bool sameEntry(const EntryView& a, const EntryView& b) {
+  const Entry& x = a.entry();
+  const Entry& y = b.entry();
+  return a.word() == b.word() && x.found == y.found && x.how == y.how &&
+         std::equal(x.meanings.begin(), x.meanings.end(), y.meanings.begin(), y.meanings.end(),
+                    sameMeaning);
 }
 
 quorlex::ReplacementOptions replacementOptions(bool related, bool generic, bool anySense,
@@ -163,35 +207,35 @@ PYBIND11_MODULE(_quorlex, m) {
                            t[2].cast<std::vector<Synonym>>()};
           }));
 
-  py::class_<AskedEntry>(m, "Entry")
+  py::class_<EntryView>(m, "Entry")
       .def(py::init([](std::string word, std::string found, const std::string& how,
                        std::vector<Meaning> meanings) {
-             return AskedEntry{std::move(word),
-                               Entry{std::move(found), howFromName(how), std::move(meanings)}};
+             return singleEntry(std::move(word),
+                                Entry{std::move(found), howFromName(how), std::move(meanings)});
            }),
            py::arg("word"), py::arg("found"), py::arg("how"), py::arg("meanings"))
-      .def_readonly("word", &AskedEntry::word)
-      .def_property_readonly("found", [](const AskedEntry& e) { return e.entry.found; })
-      .def_property_readonly("how", [](const AskedEntry& e) { return quorlex::howName(e.entry.how); })
+      .def_property_readonly("word", &EntryView::word)
+      .def_property_readonly("found", [](const EntryView& e) { return e.entry().found; })
+      .def_property_readonly("how", [](const EntryView& e) { return quorlex::howName(e.entry().how); })
       .def_property_readonly(
-          "meanings", [](const AskedEntry& e) -> const std::vector<Meaning>& { return e.entry.meanings; },
+          "meanings", [](const EntryView& e) -> const std::vector<Meaning>& { return e.entry().meanings; },
           py::return_value_policy::reference_internal)
       .def("__eq__", sameEntry, py::is_operator())
       .def("__repr__",
-           [](const AskedEntry& e) {
+           [](const EntryView& e) {
              return py::str("Entry(word={!r}, found={!r}, how={!r}, meanings={!r})")
-                 .format(e.word, e.entry.found, quorlex::howName(e.entry.how),
-                         py::cast(e.entry.meanings));
+                 .format(e.word(), e.entry().found, quorlex::howName(e.entry().how),
+                         py::cast(e.entry().meanings));
            })
       .def(py::pickle(
-          [](const AskedEntry& e) {
-            return py::make_tuple(e.word, e.entry.found, quorlex::howName(e.entry.how),
-                                  e.entry.meanings);
+          [](const EntryView& e) {
+            return py::make_tuple(e.word(), e.entry().found, quorlex::howName(e.entry().how),
+                                  e.entry().meanings);
           },
           [](const py::tuple& t) {
-            return AskedEntry{t[0].cast<std::string>(),
-                              Entry{t[1].cast<std::string>(), howFromName(t[2].cast<std::string>()),
-                                    t[3].cast<std::vector<Meaning>>()}};
+            return singleEntry(t[0].cast<std::string>(),
+                               Entry{t[1].cast<std::string>(), howFromName(t[2].cast<std::string>()),
+                                     t[3].cast<std::vector<Meaning>>()});
           }));
 
   // Not copyable or movable from Python: the object owns the open files.
@@ -212,19 +256,31 @@ PYBIND11_MODULE(_quorlex, m) {
            py::arg("irregular"), py::arg("data_dir"), py::arg("language"), ReleaseGil())
       .def(
           "lookup",
-          [](const Thesaurus& th, const std::string& word, bool forms) {
-            return withWord(word, th.lookup(word, forms));
+          [](const Thesaurus& th, std::string word, bool forms) {
+            auto found = std::make_shared<Found>();
+            {
+              py::gil_scoped_release release;
+              found->entries.push_back(th.lookup(word, forms));
+              found->words.push_back(std::move(word));
+            }
+            return entryList(found, 0);
           },
-          py::arg("word"), py::arg("forms"), ReleaseGil())
+          py::arg("word"), py::arg("forms"))
       .def(
           "lookup_many",
-          [](const Thesaurus& th, const std::vector<std::string>& words, bool forms) {
-            std::vector<std::vector<AskedEntry>> all;
-            all.reserve(words.size());
-            for (const std::string& word : words) all.push_back(withWord(word, th.lookup(word, forms)));
-            return all;
+          [](const Thesaurus& th, std::vector<std::string> words, bool forms) {
+            auto found = std::make_shared<Found>();
+            {
+              py::gil_scoped_release release;
+              found->entries.reserve(words.size());
+              for (const std::string& word : words) found->entries.push_back(th.lookup(word, forms));
+              found->words = std::move(words);
+            }
+            py::list lists(found->words.size());
+            for (std::size_t i = 0; i < found->words.size(); ++i) lists[i] = entryList(found, i);
+            return lists;
           },
-          py::arg("words"), py::arg("forms"), ReleaseGil())
+          py::arg("words"), py::arg("forms"))
       .def("base_forms", &Thesaurus::baseForms, py::arg("word"), ReleaseGil())
       .def("contains", &Thesaurus::contains, py::arg("word"), ReleaseGil())
       .def("size", &Thesaurus::size)

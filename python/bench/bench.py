@@ -5,9 +5,10 @@
 with a build configured with -DQUORLEX_BUILD_PYTHON=ON -DQUORLEX_BUILD_BENCH=ON and
 -DCMAKE_BUILD_TYPE=Release. Prints:
   1. a lookup from Python against the C++ lookup it wraps (quorlex_python_bench_lookup),
-     and what reading every field of the result adds;
+     and what reading every field of the result adds, for entries and for other words
+     (inflected forms and absent words, which go through the word forms);
   2. 4 threads against 1 on one Thesaurus, with lookup_many (500 words a call) and with
-     rewrite;
+     rewrite, beside the C++ lookup's own figure;
   3. rewrite's throughput from Python against the `quorlex rewrite` command.
 The text is WordNet's glosses (real English sentences), the words a sample of the index
 with inflected and absent words mixed in.
@@ -42,11 +43,12 @@ def best(function, repeat=5):
 
 
 def sample_words(th, count=20000):
+    """Entries of the index, and as many again that are not (inflected forms, which
+    take the word-forms path, and absent words)."""
     entries = list(th.words())[:: max(1, len(th) // count)]
-    inflected = [w + "s" for w in entries[::4]] + [w + "ed" for w in entries[::7]]
-    absent = [f"qzx{i}" for i in range(len(entries) // 10)]
-    words = entries + inflected + absent
-    return [w for w in words if "\n" not in w]
+    inflected = [w + "s" for w in entries[::2]] + [w + "ed" for w in entries[::4]]
+    absent = [f"qzx{i}" for i in range(len(entries) // 4)]
+    return [w for w in entries if "\n" not in w], inflected + absent
 
 
 def glosses(megabytes):
@@ -66,16 +68,20 @@ def glosses(megabytes):
     return "".join(text)
 
 
-def lookup_overhead(th):
-    words = sample_words(th)
-    rounds = 5
+def cpp_lookups(th, words, rounds, threads):
+    """Lookups a second of the C++ lookup the module wraps."""
     with tempfile.NamedTemporaryFile("w", suffix=".txt", encoding="utf-8") as listing:
         listing.write("\n".join(words) + "\n")
         listing.flush()
-        cpp = subprocess.run(
+        done = subprocess.run(
             [BUILD / "bin" / "quorlex_python_bench_lookup", th.idx, th.dat, quorlex.DATA_DIR,
-             listing.name, str(rounds)], check=True, capture_output=True, text=True)
-    cpp_ns = float(cpp.stdout.split()[0])
+             listing.name, str(rounds), str(threads)], check=True, capture_output=True, text=True)
+    return float(done.stdout)
+
+
+def lookup_overhead(th, words, name):
+    """Microseconds a lookup takes from C++ and from Python, the best of runs taken in
+    turn, so that both see the same load on the machine."""
     lookup = th.lookup
 
     def from_python():
@@ -91,11 +97,15 @@ def lookup_overhead(th):
                     for synonym in meaning.synonyms:
                         synonym.text, synonym.kind
 
-    python_ns = best(from_python, rounds) / len(words) * 1e9
-    fields_ns = best(every_field, rounds) / len(words) * 1e9
-    print(f"lookup, {len(words)} words: C++ {cpp_ns / 1000:.2f} us, from Python "
-          f"{python_ns / 1000:.2f} us (+{(python_ns - cpp_ns) / 1000:.2f} us); reading every "
-          f"field of the result +{(fields_ns - python_ns) / 1000:.2f} us more")
+    cpp, python, fields = [], [], []
+    for _ in range(7):
+        cpp.append(1e6 / cpp_lookups(th, words, 1, 1))
+        python.append(best(from_python, 1) / len(words) * 1e6)
+        fields.append(best(every_field, 1) / len(words) * 1e6)
+    cpp_us, python_us, fields_us = min(cpp), min(python), min(fields)
+    print(f"lookup, {len(words)} {name}: C++ {cpp_us:.2f} us, from Python {python_us:.2f} us "
+          f"(+{python_us - cpp_us:.2f} us); reading every field of the result "
+          f"+{fields_us - python_us:.2f} us more")
 
 
 def scaling(name, work, calls):
@@ -112,10 +122,15 @@ def scaling(name, work, calls):
           f"{four / one:.2f} times the work")
 
 
-def threads(th):
-    words = sample_words(th)
-    batches = [words[i:i + 500] for i in range(0, len(words) - 500, 500)]
-    scaling("lookup_many, 500 words a call", lambda i: th.lookup_many(batches[i % len(batches)]), 40)
+def threads(th, entries, others):
+    for words, name in ((entries, "entries"), (others, "words that are not entries")):
+        one = max(cpp_lookups(th, words, 3, 1) for _ in range(3))
+        four = max(cpp_lookups(th, words, 3, 4) for _ in range(3))
+        print(f"C++ lookup of {name}, 4 threads on one Thesaurus: {four / one:.2f} times the "
+              f"work of 1")
+        batches = [words[i:i + 500] for i in range(0, len(words) - 500, 500)]
+        scaling(f"lookup_many of {name}, 500 words a call",
+                lambda i: th.lookup_many(batches[i % len(batches)]), 40)
     text = glosses(0.02)  # about 20 kB a call
     scaling(f"rewrite, {len(text) // 1000} kB a call", lambda i: th.rewrite(text, rate=0.5, seed=i), 20)
 
@@ -155,8 +170,10 @@ def main():
     with quorlex.Thesaurus() as th:
         print(f"Thesaurus(): {len(th)} entries, opened in {opening * 1000:.0f} ms; "
               f"{os.cpu_count()} cores")
-        lookup_overhead(th)
-        threads(th)
+        entries, others = sample_words(th)
+        lookup_overhead(th, entries, "entries")
+        lookup_overhead(th, others, "words that are not entries")
+        threads(th, entries, others)
         rewrite_throughput(th)
 
 

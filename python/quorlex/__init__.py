@@ -96,6 +96,14 @@ def _utf8(text, what="word"):
     return text.encode()  # UnicodeEncodeError (a ValueError) for a lone surrogate
 
 
+def _explain(texts, what="word"):
+    # The hot calls hand str to the shim as it is; the shim turns away anything else (or a
+    # str with a lone surrogate) with a TypeError about its own signature, and this says
+    # instead what was wrong with which argument.
+    for text in texts:
+        _utf8(text, what)
+
+
 def _path(path, what):
     path = os.fspath(path) if isinstance(path, os.PathLike) else path
     if not isinstance(path, str):
@@ -200,15 +208,25 @@ class Thesaurus:
         `exact` or forms are off, one entry for each base form that is an entry
         ("axes" gives "ax" and "axis").
         """
-        return self._engine().lookup(_utf8(word), not exact)
+        engine = self._engine()
+        try:
+            return engine.lookup(word, not exact)
+        except TypeError:
+            _explain([word])
+            raise
 
     def lookup_many(self, words, exact=False):
         """lookup() for each of `words` (an iterable of str), in one call without the GIL:
         a list with one list of Entry per word."""
         if isinstance(words, str):
             raise TypeError("words must be an iterable of str, not one str")
-        batch = [_utf8(word) for word in words]
-        return self._engine().lookup_many(batch, not exact)
+        engine = self._engine()
+        batch = list(words)
+        try:
+            return engine.lookup_many(batch, not exact)
+        except TypeError:
+            _explain(batch)
+            raise
 
     def synonym(self, word, seed=None, *, related=True, generic=False, sense="any",
                 single=False):

@@ -48,9 +48,9 @@ def run_command(*arguments, text=None):
     return done.stdout
 
 
-def command_lookup(words, *pair):
-    """`quorlex lookup --json` for `words`: one JSON object per word."""
-    return json.loads(run_command(*pair, "lookup", "--json", *words))
+def command_lookup(words, *options):
+    """`quorlex lookup --json OPTIONS WORDS`: one JSON object per word."""
+    return json.loads(run_command("lookup", "--json", *options, "--", *words))
 
 
 def as_json(word, entries):

@@ -27,11 +27,15 @@ def test_english_lookups_equal_the_commands_json(english):
     assert [as_json(w, english.lookup(w)) for w in words] == expected
     # The command's word order and answers hold for the batch as well.
     assert [as_json(w, entries) for w, entries in zip(words, english.lookup_many(words))] == expected
+    exact = command_lookup(ASKED, "--exact")
+    assert [as_json(w, english.lookup(w, exact=True)) for w in ASKED] == exact
+    assert [as_json(w, e) for w, e in zip(ASKED, english.lookup_many(ASKED, exact=True))] == exact
 
 
 def test_a_latin2_thesaurus_reads_and_answers_in_unicode(polish):
     assert polish.charset == "ISO8859-2"
     assert list(polish.words()) == ["łódź", "żółw"]
+    assert list(polish.words(prefix="żó")) == ["żółw"] and list(polish.words(prefix="ż\u00f3x")) == []
     words = ["łódź", "ŁÓDŹ", "żółw", "Żółw", "zolw", "łódźs"]
     assert [as_json(w, polish.lookup(w)) for w in words] == command_lookup(
         words, "-t", str(FIXTURES / "pl_latin2"))

@@ -109,11 +109,16 @@ def lookup_overhead(th, words, name):
 
 
 def scaling(name, work, calls):
-    """Calls of `work` a second with 1 and 4 threads, each thread making `calls` calls."""
+    """Calls of `work` a second with 1 and 4 threads, each thread making `calls` calls
+    and dropping each result, as a consumer done with it would."""
+    def calling(_):
+        for i in range(calls):
+            work(i)
+
     def run(threads):
         with ThreadPoolExecutor(threads) as pool:
             start = time.perf_counter()
-            list(pool.map(lambda _: [work(i) for i in range(calls)], range(threads)))
+            list(pool.map(calling, range(threads)))
             return threads * calls / (time.perf_counter() - start)
     run(1)  # warm the caches
     one = max(run(1) for _ in range(3))

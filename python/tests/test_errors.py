@@ -68,14 +68,18 @@ def test_what_the_engine_takes_as_it_is(capfd):
 
 
 def test_a_file_that_may_not_be_read():
-    # As root every file is readable, so the check runs as nobody, in a folder nobody
-    # may enter.
+    # As root every file is readable, so the check runs as nobody, in a folder of its own
+    # with its own copy of the module (the build tree may lie where nobody may look).
     folder = Path(tempfile.mkdtemp())
     try:
-        folder.chmod(0o755)
+        package = folder / "quorlex"
+        package.mkdir()
+        for file in (quorlex.__file__, quorlex._quorlex.__file__):
+            shutil.copyfile(file, package / os.path.basename(file))
         for suffix in (".idx", ".dat"):
             shutil.copyfile(FIXTURES / f"en_small{suffix}", folder / f"t{suffix}")
-            (folder / f"t{suffix}").chmod(0o644)
+        for path in [folder, package, *folder.rglob("*")]:
+            path.chmod(0o755)
         (folder / "t.dat").chmod(0)
         script = textwrap.dedent(f"""
             import quorlex
@@ -87,7 +91,8 @@ def test_a_file_that_may_not_be_read():
         command = [sys.executable, "-c", script]
         if os.geteuid() == 0:
             command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
-        done = subprocess.run(command, capture_output=True, text=True)
+        done = subprocess.run(command, capture_output=True, text=True, cwd=folder,
+                              env={**os.environ, "PYTHONPATH": str(folder)})
         assert (done.stdout, done.stderr) == (f"{folder / 't.dat'}\n", "")
     finally:
         shutil.rmtree(folder)

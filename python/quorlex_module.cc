@@ -1,8 +1,8 @@
 // quorlex._quorlex: the engine's classes almost as they are, for the Pythonic module in
-// quorlex/__init__.py, which checks the arguments and documents everything. Each
-// function here only converts: it takes what it needs from Python while holding the
-// GIL, lets go of the GIL for the engine's work (py::call_guard), and converts the
-// result once it holds the GIL again.
+// quorlex/__init__.py, which checks the options and documents everything. Each function
+// here only converts: it takes what it needs from Python while holding the GIL (text as
+// the UTF-8 a str already holds), lets go of the GIL for the engine's work, and converts
+// the result once it holds the GIL again.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -85,6 +85,20 @@ EntryView singleEntry(std::string word, Entry entry) {
   found->words.push_back(std::move(word));
   found->entries.emplace_back().push_back(std::move(entry));
   return EntryView(std::move(found), 0, 0);
+}
+
+// The UTF-8 of `text`, which must be a str: Python keeps it with the str, so it is valid
+// while the str lives (the call holds its arguments). A str with a lone surrogate has
+// none: that raises UnicodeEncodeError, a ValueError.
+std::string_view utf8Of(const py::handle& text, const char* what) {
+  if (!PyUnicode_Check(text.ptr())) {
+    throw py::type_error(std::string(what) + " must be str, not " +
+                         Py_TYPE(text.ptr())->tp_name);
+  }
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+  if (data == nullptr) throw py::error_already_set();
+  return {data, static_cast<std::size_t>(size)};
 }
 
 How howFromName(const std::string& name) {
@@ -256,33 +270,54 @@ PYBIND11_MODULE(_quorlex, m) {
            py::arg("irregular"), py::arg("data_dir"), py::arg("language"), ReleaseGil())
       .def(
           "lookup",
-          [](const Thesaurus& th, std::string word, bool forms) {
+          [](const Thesaurus& th, const py::object& word, bool forms) {
+            std::string_view text = utf8Of(word, "word");
             auto found = std::make_shared<Found>();
             {
               py::gil_scoped_release release;
-              found->entries.push_back(th.lookup(word, forms));
-              found->words.push_back(std::move(word));
+              found->entries.push_back(th.lookup(text, forms));
+              found->words.emplace_back(text);
             }
             return entryList(found, 0);
           },
           py::arg("word"), py::arg("forms"))
       .def(
           "lookup_many",
-          [](const Thesaurus& th, std::vector<std::string> words, bool forms) {
+          [](const Thesaurus& th, const py::list& words, bool forms) {
+            std::vector<std::string_view> texts;
+            texts.reserve(words.size());
+            for (const py::handle& word : words) texts.push_back(utf8Of(word, "each word"));
             auto found = std::make_shared<Found>();
             {
               py::gil_scoped_release release;
-              found->entries.reserve(words.size());
-              for (const std::string& word : words) found->entries.push_back(th.lookup(word, forms));
-              found->words = std::move(words);
+              found->entries.reserve(texts.size());
+              found->words.reserve(texts.size());
+              for (std::string_view text : texts) {
+                found->entries.push_back(th.lookup(text, forms));
+                found->words.emplace_back(text);
+              }
             }
             py::list lists(found->words.size());
             for (std::size_t i = 0; i < found->words.size(); ++i) lists[i] = entryList(found, i);
             return lists;
           },
           py::arg("words"), py::arg("forms"))
-      .def("base_forms", &Thesaurus::baseForms, py::arg("word"), ReleaseGil())
-      .def("contains", &Thesaurus::contains, py::arg("word"), ReleaseGil())
+      .def(
+          "base_forms",
+          [](const Thesaurus& th, const py::object& word) {
+            std::string_view text = utf8Of(word, "word");
+            py::gil_scoped_release release;
+            return th.baseForms(text);
+          },
+          py::arg("word"))
+      .def(
+          "contains",
+          [](const Thesaurus& th, const py::object& word) {
+            std::string_view text = utf8Of(word, "word");
+            py::gil_scoped_release release;
+            return th.contains(text);
+          },
+          py::arg("word"))
       .def("size", &Thesaurus::size)
       .def(
           "word_at",
@@ -291,7 +326,14 @@ PYBIND11_MODULE(_quorlex, m) {
             return th.wordAt(i);
           },
           py::arg("i"))
-      .def("prefix_range", &Thesaurus::prefixRange, py::arg("prefix"), ReleaseGil())
+      .def(
+          "prefix_range",
+          [](const Thesaurus& th, const py::object& prefix) {
+            std::string_view text = utf8Of(prefix, "prefix");
+            py::gil_scoped_release release;
+            return th.prefixRange(text);
+          },
+          py::arg("prefix"))
       .def("idx_path", [](const Thesaurus& th) { return lenientText(th.idxPath()); })
       .def("dat_path", [](const Thesaurus& th) { return lenientText(th.datPath()); })
       .def("charset", &Thesaurus::charset)
@@ -303,14 +345,16 @@ PYBIND11_MODULE(_quorlex, m) {
 
   m.def(
       "random_synonym",
-      [](const Thesaurus& th, const std::string& word, std::uint64_t seed, bool related,
+      [](const Thesaurus& th, const py::object& word, std::uint64_t seed, bool related,
          bool generic, bool anySense, bool single) {
+        std::string_view text = utf8Of(word, "word");
+        py::gil_scoped_release release;
         quorlex::Random random(seed);
-        return quorlex::randomSynonym(th, word, &random,
+        return quorlex::randomSynonym(th, text, &random,
                                       replacementOptions(related, generic, anySense, single));
       },
       py::arg("thesaurus"), py::arg("word"), py::arg("seed"), py::arg("related"),
-      py::arg("generic"), py::arg("any_sense"), py::arg("single"), ReleaseGil());
+      py::arg("generic"), py::arg("any_sense"), py::arg("single"));
 
   // One stream: not for two threads at once. It keeps its thesaurus alive.
   py::class_<quorlex::Rewriter>(m, "Rewriter")
@@ -331,7 +375,8 @@ PYBIND11_MODULE(_quorlex, m) {
            py::arg("stop_files"), py::arg("names"), py::keep_alive<1, 2>(), ReleaseGil())
       .def(
           "write",
-          [](quorlex::Rewriter& rewriter, std::string_view text) {
+          [](quorlex::Rewriter& rewriter, const py::object& piece) {
+            std::string_view text = utf8Of(piece, "each line");
             std::string out;
             {
               py::gil_scoped_release release;
@@ -351,7 +396,8 @@ PYBIND11_MODULE(_quorlex, m) {
            })
       .def(
           "rewrite",
-          [](quorlex::Rewriter& rewriter, std::string_view text) {
+          [](quorlex::Rewriter& rewriter, const py::object& whole) {
+            std::string_view text = utf8Of(whole, "text");
             std::string out;
             {
               py::gil_scoped_release release;

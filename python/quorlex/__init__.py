@@ -90,20 +90,6 @@ Entry = _document(_quorlex.Entry, """An entry found for a word.
     """)
 
 
-def _utf8(text, what="word"):
-    if not isinstance(text, str):
-        raise TypeError(f"{what} must be str, not {type(text).__name__}")
-    return text.encode()  # UnicodeEncodeError (a ValueError) for a lone surrogate
-
-
-def _explain(texts, what="word"):
-    # The hot calls hand str to the shim as it is; the shim turns away anything else (or a
-    # str with a lone surrogate) with a TypeError about its own signature, and this says
-    # instead what was wrong with which argument.
-    for text in texts:
-        _utf8(text, what)
-
-
 def _path(path, what):
     path = os.fspath(path) if isinstance(path, os.PathLike) else path
     if not isinstance(path, str):
@@ -208,25 +194,14 @@ class Thesaurus:
         `exact` or forms are off, one entry for each base form that is an entry
         ("axes" gives "ax" and "axis").
         """
-        engine = self._engine()
-        try:
-            return engine.lookup(word, not exact)
-        except TypeError:
-            _explain([word])
-            raise
+        return self._engine().lookup(word, not exact)
 
     def lookup_many(self, words, exact=False):
         """lookup() for each of `words` (an iterable of str), in one call without the GIL:
         a list with one list of Entry per word."""
         if isinstance(words, str):
             raise TypeError("words must be an iterable of str, not one str")
-        engine = self._engine()
-        batch = list(words)
-        try:
-            return engine.lookup_many(batch, not exact)
-        except TypeError:
-            _explain(batch)
-            raise
+        return self._engine().lookup_many(list(words), not exact)
 
     def synonym(self, word, seed=None, *, related=True, generic=False, sense="any",
                 single=False):
@@ -244,16 +219,16 @@ class Thesaurus:
         single:  one-word synonyms only.
         """
         options = _replacement(related, generic, sense, single)
-        return _quorlex.random_synonym(self._engine(), _utf8(word), _seed(seed), *options)
+        return _quorlex.random_synonym(self._engine(), word, _seed(seed), *options)
 
     def base_forms(self, word):
         """The base forms of `word` that are entries, as lookup() would show them: the
         word itself first when it is an entry, then its base forms; [] when none."""
-        return self._engine().base_forms(_utf8(word))
+        return self._engine().base_forms(word)
 
     def __contains__(self, word):
         """True when `word` (str) is an entry exactly as given."""
-        return self._engine().contains(_utf8(word))
+        return self._engine().contains(word)
 
     def __len__(self):
         """The number of entries."""
@@ -262,7 +237,7 @@ class Thesaurus:
     def words(self, prefix=""):
         """The entries' words that start with `prefix`, in index order (an iterator)."""
         engine = self._engine()
-        first, last = engine.prefix_range(_utf8(prefix, "prefix"))
+        first, last = engine.prefix_range(prefix)
         return (engine.word_at(i) for i in range(first, last))
 
     # Rewriting
@@ -298,7 +273,7 @@ class Thesaurus:
             self._engine(), float(rate), _seed(seed), *_replacement(related, generic, sense, single),
             _flag(stop, "stop"), stop_paths, _flag(names, "names"))
         if isinstance(text, str):
-            return rewriter.rewrite(text.encode()).decode()
+            return rewriter.rewrite(text).decode()
         if isinstance(text, (bytes, bytearray)):
             raise TypeError("text must be str or an iterable of str, not bytes")
         return _rewritten_lines(rewriter, iter(text))
@@ -393,7 +368,7 @@ def _rewritten_lines(rewriter, lines):
     decoder = codecs.getincrementaldecoder("utf-8")()
     pending = ""
     for line in lines:
-        pending += decoder.decode(rewriter.write(_utf8(line, "a line")))
+        pending += decoder.decode(rewriter.write(line))
         *done, pending = pending.split("\n")
         for text in done:
             yield text + "\n"

@@ -101,6 +101,16 @@ std::string_view utf8Of(const py::handle& text, const char* what) {
   return {data, static_cast<std::size_t>(size)};
 }
 
+// A const member of Thesaurus that takes one text, called with the GIL released.
+template <auto member>
+auto textCall(const char* what) {
+  return [what](const Thesaurus& th, const py::object& text) {
+    std::string_view utf8 = utf8Of(text, what);
+    py::gil_scoped_release release;
+    return (th.*member)(utf8);
+  };
+}
+
 How howFromName(const std::string& name) {
   for (How how : {How::kExact, How::kLowerCase, How::kForms}) {
     if (name == quorlex::howName(how)) return how;
@@ -302,22 +312,8 @@ PYBIND11_MODULE(_quorlex, m) {
             return lists;
           },
           py::arg("words"), py::arg("forms"))
-      .def(
-          "base_forms",
-          [](const Thesaurus& th, const py::object& word) {
-            std::string_view text = utf8Of(word, "word");
-            py::gil_scoped_release release;
-            return th.baseForms(text);
-          },
-          py::arg("word"))
-      .def(
-          "contains",
-          [](const Thesaurus& th, const py::object& word) {
-            std::string_view text = utf8Of(word, "word");
-            py::gil_scoped_release release;
-            return th.contains(text);
-          },
-          py::arg("word"))
+      .def("base_forms", textCall<&Thesaurus::baseForms>("word"), py::arg("word"))
+      .def("contains", textCall<&Thesaurus::contains>("word"), py::arg("word"))
       .def("size", &Thesaurus::size)
       .def(
           "word_at",
@@ -326,14 +322,7 @@ PYBIND11_MODULE(_quorlex, m) {
             return th.wordAt(i);
           },
           py::arg("i"))
-      .def(
-          "prefix_range",
-          [](const Thesaurus& th, const py::object& prefix) {
-            std::string_view text = utf8Of(prefix, "prefix");
-            py::gil_scoped_release release;
-            return th.prefixRange(text);
-          },
-          py::arg("prefix"))
+      .def("prefix_range", textCall<&Thesaurus::prefixRange>("prefix"), py::arg("prefix"))
       .def("idx_path", [](const Thesaurus& th) { return lenientText(th.idxPath()); })
       .def("dat_path", [](const Thesaurus& th) { return lenientText(th.datPath()); })
       .def("charset", &Thesaurus::charset)

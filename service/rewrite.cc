@@ -203,23 +203,16 @@ class Chooser {
     candidates->clear();
     // The entry's meanings straight away: a lookup of a word that is none costs what
     // asking whether it is one would.
-    if (impl_.meanings(word, &meanings_)) {
-      collect(word, meanings_, {}, false, candidates);
-      return;
-    }
+    if (collect(word, {}, false, candidates)) return;
     std::string lower = lowerUtf8(word);
-    if (lower != word && impl_.meanings(lower, &meanings_)) {
-      collect(lower, meanings_, {}, false, candidates);
-      return;
-    }
+    if (lower != word && collect(lower, {}, false, candidates)) return;
     const WordForms* forms = impl_.forms();
     if (!useForms || forms == nullptr || !forms->canInflect()) return;
     for (const std::string& base : impl_.formEntries(word)) {
-      if (!impl_.meanings(base, &meanings_)) continue;
       Inflection inflection = forms->inflection(lower, base);
       std::vector<std::string_view> labels = forms->english() ? labelsFor(inflection)
                                                               : std::vector<std::string_view>();
-      collect(base, meanings_, labels, true, candidates);
+      collect(base, labels, true, candidates);
       if (!candidates->empty()) {
         candidates->inflection = {lower, base};
         return;
@@ -227,44 +220,65 @@ class Chooser {
     }
   }
 
-  bool allows(const Synonym& synonym) const {
+ private:
+  bool allows(const RawSynonym& synonym) const {
     if (synonym.text.empty()) return false;
-    if (synonym.kind == kPlainSynonym) return true;
+    if (synonym.kind.empty()) return true;
     if (synonym.kind == "similar term" || synonym.kind == "related term") return options_.related;
     if (synonym.kind == "generic term") return options_.generic;
     return false;
   }
 
- private:
   static bool startsUpper(std::string_view text) {
     return !text.empty() && text[0] >= 'A' && text[0] <= 'Z';
   }
 
-  void collect(std::string_view entry, const std::vector<Meaning>& meanings,
-               const std::vector<std::string_view>& labels,
-               bool inflecting, Candidates* candidates) const {
-    for (const Meaning& meaning : meanings) {
-      if (!labels.empty() && std::find(labels.begin(), labels.end(), meaning.label) == labels.end()) {
-        continue;
-      }
-      candidates->startMeaning();
-      for (const Synonym& synonym : meaning.synonyms) {
-        if (!allows(synonym)) continue;
-        bool multiWord = synonym.text.find(' ') != std::string::npos;
-        if (multiWord && (options_.single || inflecting)) continue;
-        // A name among the synonyms of a common word ("Robert Brown" for "brown") is
-        // another thing altogether.
-        if (startsUpper(synonym.text) && !startsUpper(entry)) continue;
-        candidates->addSynonym(synonym.text);
-      }
-      if (options_.sense == Sense::kFirst) break;
-    }
+  // Adds the allowed synonyms of the entry `entry` to `*candidates`, from the meanings
+  // with one of `labels` (any when empty). False when `entry` is no entry.
+  bool collect(std::string_view entry, const std::vector<std::string_view>& labels, bool inflecting,
+               Candidates* candidates) const {
+    // One reference captured, so that the visitor needs no memory of its own.
+    struct Collecting {
+      const Chooser& chooser;
+      std::string_view entry;
+      const std::vector<std::string_view>& labels;
+      bool inflecting;
+      Candidates* candidates;
+    } collecting{*this, entry, labels, inflecting, candidates};
+    bool found = impl_.visitMeanings(entry, [&collecting](const RawMeaning& meaning) {
+      return collecting.chooser.collectMeaning(meaning, collecting.entry, collecting.labels,
+                                               collecting.inflecting, collecting.candidates);
+    });
     candidates->finish();
+    return found;
+  }
+
+  // Adds one meaning's allowed synonyms; false when no further meaning is wanted.
+  bool collectMeaning(const RawMeaning& meaning, std::string_view entry,
+                      const std::vector<std::string_view>& labels, bool inflecting,
+                      Candidates* candidates) const {
+    if (!labels.empty() && std::find(labels.begin(), labels.end(), meaning.label) == labels.end()) {
+      return true;
+    }
+    candidates->startMeaning();
+    for (int k = 0; k < meaning.count; ++k) {
+      RawSynonym synonym = meaning.synonym(k);
+      if (!allows(synonym)) continue;
+      bool multiWord = synonym.text.find(' ') != std::string_view::npos;
+      if (multiWord && (options_.single || inflecting)) continue;
+      // A name among the synonyms of a common word ("Robert Brown" for "brown") is
+      // another thing altogether.
+      if (startsUpper(synonym.text) && !startsUpper(entry)) continue;
+      scratch_.clear();
+      impl_.toUtf8(synonym.text, &scratch_);
+      candidates->addSynonym(scratch_);
+    }
+    return options_.sense != Sense::kFirst;
   }
 
   const Thesaurus::Impl& impl_;
   ReplacementOptions options_;
-  mutable std::vector<Meaning> meanings_;
+  mutable std::string scratch_;
 };
 
 enum class CaseForm { kAsGiven, kCapitalised, kAllCapitals };
@@ -299,7 +313,7 @@ std::string inCase(std::string_view text, CaseForm form) {
 // table starts again empty when its entries take more than kBudget bytes.
 class WordCache {
  public:
-  static constexpr std::size_t kBudget = 16 * 1024 * 1024;
+  static constexpr std::size_t kBudget = 256 * 1024 * 1024;
 
   WordCache() : slots_(kFirstSlots) {}
 
@@ -558,8 +572,12 @@ class Rewriter::Engine {
       apostrophe_.clear();
     }
     if (!longWord_ && wordBytes_.size() + run.size() <= kMaxWord) {
+      if (wordBytes_.empty()) firstUpper_ = run[0] >= 'A' && run[0] <= 'Z';
       wordBytes_.append(run);
-      wordChars_.append(run.begin(), run.end());
+      for (char c : run) upperCount_ += c >= 'A' && c <= 'Z' ? 1 : 0;
+      letterCount_ += run.size();
+      lastChars_[0] = run.size() > 1 ? static_cast<wchar_t>(run[run.size() - 2]) : lastChars_[1];
+      lastChars_[1] = static_cast<wchar_t>(run.back());
       return;
     }
     for (char c : run) appendToWord(std::string_view(&c, 1), static_cast<wchar_t>(c));
@@ -574,16 +592,22 @@ class Rewriter::Engine {
 
   void appendToWord(std::string_view bytes, wchar_t wide) {
     if (!longWord_ && wordBytes_.size() + bytes.size() <= kMaxWord) {
+      bool upper = isUpper(wide);
+      if (wordBytes_.empty()) firstUpper_ = upper;
       wordBytes_.append(bytes);
-      wordChars_.push_back(wide);
+      if (isLetter(wide)) {
+        ++letterCount_;
+        upperCount_ += upper ? 1 : 0;
+      }
+      lastChars_[0] = lastChars_[1];
+      lastChars_[1] = wide;
       return;
     }
     // Letters past the longest word that is looked up: the word so far and the rest of
     // it go out as they are.
     if (!longWord_) {
       out_->append(wordBytes_);
-      wordBytes_.clear();
-      wordChars_.clear();
+      clearWord();
       longWord_ = true;
     }
     out_->append(bytes);
@@ -615,8 +639,7 @@ class Rewriter::Engine {
         longWord_ = false;
       } else {
         out_->append(replacementOrWord());
-        wordBytes_.clear();
-        wordChars_.clear();
+        clearWord();
       }
       sentenceStart_ = false;
       newline_ = false;
@@ -631,7 +654,9 @@ class Rewriter::Engine {
   // The word at hand as it goes out: a synonym, or its own bytes.
   std::string replacementOrWord() {
     if (threshold_ == 0) return wordBytes_;
-    CaseForm form = caseFormOf(wordChars_);
+    CaseForm form = letterCount_ > 1 && upperCount_ == letterCount_ ? CaseForm::kAllCapitals
+                    : firstUpper_                                    ? CaseForm::kCapitalised
+                                                                     : CaseForm::kAsGiven;
     if (form != CaseForm::kAsGiven && !sentenceStart_ && !options_.names) return wordBytes_;
     Candidates& candidates = candidatesOfWord();
     if (candidates.empty()) return wordBytes_;
@@ -658,7 +683,9 @@ class Rewriter::Engine {
     scratch_.clear();
     if (!word.empty()) {
       std::string_view stem = std::string_view(word).substr(0, word.size() - possessiveEnding_.size());
-      if (stopWords_.count(lowerUtf8(word)) == 0 && stopWords_.count(lowerUtf8(stem)) == 0) {
+      bool stop = stopWords_.count(lowerUtf8(word)) != 0 ||
+                  (stem.size() != word.size() && stopWords_.count(lowerUtf8(stem)) != 0);
+      if (!stop) {
         // A possessive whose whole is no entry is replaced through its stem.
         chooser_.candidatesOf(word, &scratch_, possessiveEnding_.empty());
         if (scratch_.empty() && !possessiveEnding_.empty()) {
@@ -672,14 +699,21 @@ class Rewriter::Engine {
 
   // "'s" (or "’s") when the word ends so and its stem is the part to replace; else empty.
   std::string possessiveEndingOf() const {
-    std::size_t n = wordChars_.size();
-    if (n < 3 || (wordChars_[n - 1] != L's' && wordChars_[n - 1] != L'S') ||
-        (wordChars_[n - 2] != kApostrophe && wordChars_[n - 2] != kRightQuote)) {
+    if (letterCount_ < 2 || (lastChars_[1] != L's' && lastChars_[1] != L'S') ||
+        (lastChars_[0] != kApostrophe && lastChars_[0] != kRightQuote)) {
       return std::string();
     }
-    std::string ending = wordChars_[n - 2] == kApostrophe ? "'" : "\xE2\x80\x99";
-    ending += static_cast<char>(wordChars_[n - 1]);
+    std::string ending = lastChars_[0] == kApostrophe ? "'" : "\xE2\x80\x99";
+    ending += static_cast<char>(lastChars_[1]);
     return ending;
+  }
+
+  void clearWord() {
+    wordBytes_.clear();
+    letterCount_ = 0;
+    upperCount_ = 0;
+    firstUpper_ = false;
+    lastChars_[0] = lastChars_[1] = 0;
   }
 
   Chooser chooser_;
@@ -698,7 +732,11 @@ class Rewriter::Engine {
   std::string* out_ = nullptr;
   std::string held_;  // bytes not yet scanned: a character cut at a piece's end
   std::string wordBytes_;
-  String wordChars_;
+  // What the word's case form and ending need to know of its characters.
+  std::size_t letterCount_ = 0;
+  std::size_t upperCount_ = 0;
+  bool firstUpper_ = false;
+  wchar_t lastChars_[2] = {};
   bool longWord_ = false;
   std::string apostrophe_;  // an apostrophe after a word, until the next character
   wchar_t apostropheChar_ = 0;

@@ -121,28 +121,32 @@ void readHeader(const std::string& idx, std::string* charset) {
 }
 
 // A trailing parenthesised note: "joyful (similar term)" is "joyful" of the kind
-// "similar term".
-Synonym splitSynonym(std::string text) {
+// "similar term"; the kind is empty for a synonym without one.
+RawSynonym splitNote(std::string_view text) {
   if (text.size() > 3 && text.back() == ')') {
     std::size_t open = text.rfind(" (");
-    if (open != std::string::npos && open > 0 &&
-        text.find(')', open) == text.size() - 1) {
-      std::string kind = text.substr(open + 2, text.size() - open - 3);
-      if (!kind.empty()) {
-        text.resize(open);
-        return Synonym{std::move(text), std::move(kind)};
-      }
+    if (open != std::string_view::npos && open > 0 && text.find(')', open) == text.size() - 1 &&
+        open + 3 < text.size()) {
+      return RawSynonym{text.substr(0, open), text.substr(open + 2, text.size() - open - 3)};
     }
   }
-  return Synonym{std::move(text), std::string(kPlainSynonym)};
+  return RawSynonym{text, {}};
 }
 
 }  // namespace
 
+RawSynonym RawMeaning::synonym(int k) const { return splitNote(synonyms[k]); }
+
 std::string lowerUtf8(std::string_view word) {
+  // ASCII without capitals is its own lower case in every locale.
+  bool ascii = true;
+  bool capitals = false;
+  for (char c : word) {
+    ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    capitals = capitals || (c >= 'A' && c <= 'Z');
+  }
+  if (ascii && !capitals) return std::string(word);
   const Culture& culture = currentCulture();
-  bool ascii = std::all_of(word.begin(), word.end(),
-                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   String lower = culture.toLower(ascii ? String(word.begin(), word.end()) : utf8ToWide(word));
   if (std::all_of(lower.begin(), lower.end(), [](wchar_t c) { return c < 0x80; })) {
     return std::string(lower.begin(), lower.end());
@@ -281,8 +285,8 @@ bool Thesaurus::Impl::isEntry(std::string_view utf8) const {
   return word && isFileEntry(*word);
 }
 
-bool Thesaurus::Impl::meanings(std::string_view utf8, std::vector<Meaning>* meanings) const {
-  meanings->clear();
+bool Thesaurus::Impl::visitMeanings(std::string_view utf8,
+                                    const std::function<bool(const RawMeaning&)>& visit) const {
   std::optional<std::string> word = toFile(utf8);
   if (!word || word->size() > static_cast<std::size_t>(INT32_MAX)) return false;
   mentry* found = nullptr;
@@ -293,19 +297,32 @@ bool Thesaurus::Impl::meanings(std::string_view utf8, std::vector<Meaning>* mean
     const mentry& entry = found[i];
     // A meaning line the data file ended before has nothing to show.
     if (entry.nsyn == 0 || entry.gloss == nullptr) continue;
-    Meaning meaning;
     std::string_view gloss = entry.gloss;
     std::string_view first = entry.synlist[0];
     // The gloss is the label, a space and the first synonym, unless the core found that
     // too long and kept the first synonym alone.
-    if (gloss.size() > first.size()) meaning.label = toUtf8(gloss.substr(0, gloss.size() - first.size() - 1));
-    meaning.gloss = toUtf8(gloss);
-    for (int k = 0; k < entry.nsyn; ++k) {
-      meaning.synonyms.push_back(splitSynonym(toUtf8(entry.synlist[k])));
-    }
-    meanings->push_back(std::move(meaning));
+    std::string_view label =
+        gloss.size() > first.size() ? gloss.substr(0, gloss.size() - first.size() - 1) : std::string_view();
+    if (!visit(RawMeaning{label, gloss, entry.synlist, entry.nsyn})) break;
   }
   return true;
+}
+
+bool Thesaurus::Impl::meanings(std::string_view utf8, std::vector<Meaning>* meanings) const {
+  meanings->clear();
+  return visitMeanings(utf8, [&](const RawMeaning& raw) {
+    Meaning meaning;
+    meaning.label = toUtf8(raw.label);
+    meaning.gloss = toUtf8(raw.gloss);
+    for (int k = 0; k < raw.count; ++k) {
+      RawSynonym synonym = raw.synonym(k);
+      meaning.synonyms.push_back(Synonym{
+          toUtf8(synonym.text),
+          synonym.kind.empty() ? std::string(kPlainSynonym) : toUtf8(synonym.kind)});
+    }
+    meanings->push_back(std::move(meaning));
+    return true;
+  });
 }
 
 std::optional<std::pair<std::string, How>> Thesaurus::Impl::exactEntry(std::string_view word) const {

@@ -3,6 +3,7 @@
 #ifndef QUORLEX_SERVICE_THESAURUS_IMPL_H_
 #define QUORLEX_SERVICE_THESAURUS_IMPL_H_
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,22 @@
 
 namespace quorlex {
 
+// A synonym and a meaning as the data file has them, in its character set: views into
+// a lookup's result, valid during the call that shows them.
+struct RawSynonym {
+  std::string_view text;
+  std::string_view kind;  // the note's text; empty for a synonym without one
+};
+struct RawMeaning {
+  std::string_view label;
+  std::string_view gloss;
+  const char* const* synonyms;  // `count` synonyms, each with its note, if any
+  int count;
+
+  // Synonym k split from its note.
+  RawSynonym synonym(int k) const;
+};
+
 // `word` (UTF-8) lower-cased under the calling thread's culture.
 std::string lowerUtf8(std::string_view word);
 
@@ -27,12 +44,16 @@ class Thesaurus::Impl {
   std::optional<std::string> toFile(std::string_view utf8) const;
   // File text in UTF-8; what does not decode becomes U+FFFD.
   std::string toUtf8(std::string_view fileText) const;
+  void toUtf8(std::string_view fileText, std::string* out) const { toUtf8_->convert(fileText, out); }
 
   // True when `fileWord` (file's character set) is an index entry.
   bool isFileEntry(const std::string& fileWord) const;
   bool isEntry(std::string_view utf8) const;
   // The meanings of the exact entry `utf8`; false when it is none or unreadable.
   bool meanings(std::string_view utf8, std::vector<Meaning>* meanings) const;
+  // Shows `visit` each meaning of the exact entry `utf8` as the file has it, until it
+  // returns false; false when `utf8` is no entry or unreadable.
+  bool visitMeanings(std::string_view utf8, const std::function<bool(const RawMeaning&)>& visit) const;
 
   // The entry `word` is found under without forms, as given then lower-cased, with how.
   std::optional<std::pair<std::string, How>> exactEntry(std::string_view word) const;

@@ -362,16 +362,27 @@ def _reopen(arguments):
     return Thesaurus(**arguments)
 
 
+_CHUNK = 1 << 16  # bytes of text handed to the engine at a time, about
+
+
 def _rewritten_lines(rewriter, lines):
-    # Output is yielded a line at a time as it is completed, whatever pieces the engine
-    # gives back; what follows the last line end comes out at the end.
+    # Lines go to the engine some 64 KiB at a time, so that each call is worth letting go
+    # of the GIL for, and memory stays bounded; the output comes back a line at a time.
     decoder = codecs.getincrementaldecoder("utf-8")()
     pending = ""
+    chunk, size = [], 0
     for line in lines:
-        pending += decoder.decode(rewriter.write(line))
+        chunk.append(line)
+        size += len(line)
+        if size < _CHUNK:
+            continue
+        pending += decoder.decode(rewriter.write("".join(chunk)))
+        chunk, size = [], 0
         *done, pending = pending.split("\n")
         for text in done:
             yield text + "\n"
+    if chunk:
+        pending += decoder.decode(rewriter.write("".join(chunk)))
     pending += decoder.decode(rewriter.finish(), final=True)
     *done, pending = pending.split("\n")
     for text in done:

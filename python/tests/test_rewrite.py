@@ -39,6 +39,11 @@ def test_lines_stream_to_the_same_text(english):
     pieces = [PROSE[i:i + 7] for i in range(0, len(PROSE), 7)]
     assert "".join(english.rewrite(pieces, rate=0.5, seed=11)) == whole
     assert list(english.rewrite(["no line end"], seed=1)) == [english.rewrite("no line end", seed=1)]
+    # Past the pieces the engine is handed at a time (64 KiB), and a line longer than one.
+    big = PROSE * 400 + "x" * 70_000 + " happy\n" + PROSE + "no line end"
+    lines = list(english.rewrite(io.StringIO(big), rate=0.5, seed=3))
+    assert "".join(lines) == english.rewrite(big, rate=0.5, seed=3)
+    assert all(line.endswith("\n") for line in lines[:-1]) and not lines[-1].endswith("\n")
     assert list(english.rewrite([], seed=1)) == []
 
 

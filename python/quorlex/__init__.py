@@ -20,6 +20,9 @@ Errors: FileNotFoundError and PermissionError (with the file's name) when a file
 be read, FormatError when a file is not a thesaurus, TypeError and ValueError for bad
 arguments. Nothing is written on stderr.
 
+DATA_DIR is the folder of the data that comes with the module: the English thesaurus
+(th_en_US_wordnet), its forms and the stop lists.
+
 Threads: one Thesaurus serves any number of threads at once. The engine works without
 the GIL; a single lookup is too short for that to pay, so lookup_many and rewrite do a
 whole batch with the GIL released once. A Thesaurus pickles by its paths and options and
@@ -27,8 +30,10 @@ opens the files again where it is unpickled (multiprocessing, cluster workers).
 """
 
 import codecs
+import errno
 import os
 import random
+import stat
 
 from . import _quorlex
 
@@ -122,9 +127,17 @@ def _replacement(related, generic, sense, single):
 
 def _readable(path):
     # Opened here so that a missing or forbidden file is the OSError Python itself would
-    # raise, before the engine meets it.
-    with open(path, "rb"):
-        pass
+    # raise, before the engine meets it; without blocking, which a FIFO would. The engine
+    # would wait for a FIFO's writer for ever, so one is turned away.
+    descriptor = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+    try:
+        mode = os.fstat(descriptor).st_mode
+    finally:
+        os.close(descriptor)
+    if stat.S_ISDIR(mode):
+        raise IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR), path)
+    if stat.S_ISFIFO(mode):
+        raise FormatError(path, "a FIFO, not a file")
 
 
 class Thesaurus:

@@ -44,17 +44,23 @@ def test_files_that_are_no_thesaurus(tmp_path, pair, capfd):
     (tmp_path / "empty.forms").write_text("")
     (tmp_path / "x.aff").write_text("SET NO-SUCH-SET\n")
     (tmp_path / "x.dic").write_text("1\ncat\n")
+    os.mkfifo(tmp_path / "fifo")
     cases = [  # what, the index, arguments, the file named
         ("a negative count", "UTF-8\n-3\n", {}, f"{pair}.idx"),
         ("not a forms file", None, {"forms": tmp_path / "x.forms"}, str(tmp_path / "x.forms")),
         ("an empty forms file", None, {"forms": tmp_path / "empty.forms"}, str(tmp_path / "empty.forms")),
         ("a dictionary in no known set", None, {"hunspell": tmp_path / "x"}, str(tmp_path / "x.aff")),
+        ("a FIFO for data", None, {"dat": tmp_path / "fifo"}, str(tmp_path / "fifo")),
     ]
     clean = pair.with_suffix(".idx").read_text()
     for what, index, arguments, named in cases:
         pair.with_suffix(".idx").write_text(index or clean)
+        if "dat" in arguments:
+            arguments = {"idx": f"{pair}.idx", **arguments}
+        else:
+            arguments = {"prefix": pair, **arguments}
         with pytest.raises(quorlex.FormatError) as raised:
-            quorlex.Thesaurus(pair, **arguments)
+            quorlex.Thesaurus(**arguments)
         assert raised.value.path == named and raised.value.reason, what
         assert str(raised.value) == f"{named}: {raised.value.reason}"
     assert capfd.readouterr() == ("", "")

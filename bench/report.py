@@ -28,12 +28,15 @@ MY_LOOKUP = "BM_MyLookup"
 REWRITE = "BM_Rewrite"
 REWRITE_ZIPF = "BM_RewriteZipf"
 REWRITE_UNIFORM = "BM_RewriteUniform"
+THESAURUS_EXACT = "BM_ThesaurusLookupExact"
+THESAURUS_FORMS = "BM_ThesaurusLookupForms"
 
 # The least accepted: ratios to the floor or to one thread, and the rewrite's rate.
 TARGETS = {
     "open": 1.5,
     "memory": 1.3,
     "lookup": 1.5,
+    "forms": 5.0,
     "rewrite_mb_s": 20.0,
     "two_threads": 1.8,
 }
@@ -141,7 +144,11 @@ def table(found, repetitions):
     if MY_LOOKUP in found:
         add("MyLookup", duration(timing(MY_LOOKUP)), "", None, None)
 
-    for name, figure, target in ((REWRITE, "rewrite, English prose (WordNet glosses)", TARGETS["rewrite_mb_s"]),
+    pair("Thesaurus::lookup, plural through its base (base: its exact base)", THESAURUS_FORMS,
+         THESAURUS_EXACT, TARGETS["forms"])
+
+    for name, figure, target in ((REWRITE, "rewrite with forms and stop list, English prose (WordNet glosses)",
+                                  TARGETS["rewrite_mb_s"]),
                                  (REWRITE_ZIPF, "rewrite, index words with Zipf frequencies", None),
                                  (REWRITE_UNIFORM, "rewrite, uniform index words", None)):
         bench = found.get(name)

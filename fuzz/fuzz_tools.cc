@@ -42,10 +42,13 @@ namespace {
 
 // A Hunspell dictionary of a few English words and the plural and past rules, so that
 // the forms the rewrite makes are checked by a real Hunspell without loading a large
-// dictionary for each input.
+// dictionary for each input; and a few irregular forms beside the fuzzed index, which
+// spare reading WordNet's for each input.
 std::string tinyDictionary() {
   static const std::string prefix = [] {
     namespace fuzz = quorlex::fuzz;
+    fuzz::writeScratchFile("th_en_US_tools.forms",
+                           "# quorlex irregular forms 1\nran\tv\trun\nmice\tn\tmouse\n");
     fuzz::writeScratchFile("en_tiny.aff",
                            "SET UTF-8\nSFX S Y 1\nSFX S 0 s .\nSFX D Y 1\nSFX D 0 ed .\n");
     std::string dic = fuzz::writeScratchFile("en_tiny.dic", "4\njump/SD\nleap/SD\nhouse/S\nhome/S\n");

@@ -9,7 +9,9 @@ packages=(
   libhunspell-dev hunspell-en-us hunspell-de-de hunspell-pl
   wordnet-base locales-all
   clang libclang-rt-14-dev valgrind man-db groff-base
-  libboost-dev dict python3-pytest python3-jsonschema
+  python3 python3-dev python3-venv python3-pip python3-setuptools python3-wheel
+  pybind11-dev python3-pybind11 python3-pytest python3-dask python3-distributed
+  libboost-dev dict python3-jsonschema
 )
 
 missing=()

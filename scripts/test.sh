@@ -6,7 +6,8 @@
 #   3. ThreadSanitizer on lookups from many threads;
 #   4. valgrind on every test binary;
 #   5. each fuzz target for a while under ASan/UBSan (clang);
-#   6. static and shared installs, used by a consumer project and moved.
+#   6. static and shared installs, used by a consumer project and moved;
+#   7. the Python module's tests (pytest, Debian's /usr/bin/python3) on the Release build.
 # Usage: bash scripts/test.sh   (after bash scripts/deps.sh)
 #        QUORLEX_FUZZ_SECONDS=N sets how long each fuzz target runs (default 60).
 set -euo pipefail
@@ -30,7 +31,8 @@ ctest --test-dir "$root/asan" --output-on-failure -j "$jobs"
   "$root/asan/share/quorlex/th_en_US_wordnet"
 
 step "Release"
-cmake -S . -B "$root/release" -DCMAKE_BUILD_TYPE=Release -DQUORLEX_WERROR=ON -DQUORLEX_BUILD_BENCH=ON >/dev/null
+cmake -S . -B "$root/release" -DCMAKE_BUILD_TYPE=Release -DQUORLEX_WERROR=ON -DQUORLEX_BUILD_BENCH=ON \
+  -DQUORLEX_BUILD_PYTHON=ON >/dev/null
 cmake --build "$root/release" -j "$jobs"
 ctest --test-dir "$root/release" --output-on-failure -j "$jobs"
 # The benchmarks once, briefly, so that they keep building and running; figures: bench/report.py.
@@ -76,3 +78,8 @@ done
 
 step "Install: static and shared, used through CMake and pkg-config, then moved"
 bash scripts/install_test.sh "$root"
+
+# Debian's interpreter by name: another python3 may come first on PATH. pytest exits
+# non-zero for a failure and also when it collects no test, which ends the run here.
+step "Python module: pytest with /usr/bin/python3"
+QUORLEX_BUILD="$root/release" /usr/bin/python3 -m pytest -p no:cacheprovider -ra python/tests

@@ -252,7 +252,8 @@ Status serve(int argc, char** argv) {
   try {
     catalog.emplace(std::move(specs));
   } catch (const ThesaurusError& error) {
-    report(error.what());
+    bool builtIn = arguments.thesauri.empty();
+    report(std::string(error.what()) + (builtIn ? " (name a thesaurus with -t NAME=PREFIX)" : ""));
     return Status::kFileError;
   }
   try {

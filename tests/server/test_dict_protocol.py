@@ -261,3 +261,25 @@ def test_sigterm_mid_answer(tmp_path):
             socket.create_connection(("127.0.0.1", port), timeout=5).recv(1)
         idle.close()
         busy.close()
+
+
+def test_words_are_logged_only_when_asked():
+    for flags, logged in (([], False), (["--log-queries"], True)):
+        with Server(["-t", "small=" + fixture("en_small")] + flags,
+                    protocols=("dict", "http")) as server:
+            client = DictClient(server.ports["dict"])
+            client.command("DEFINE small fox")
+            client.command("QUIT")
+            client.close()
+            http_client = socket.create_connection(("127.0.0.1", server.ports["http"]), timeout=20)
+            http_client.sendall(b"GET /api/v1/lookup?word=dog HTTP/1.1\r\nHost: x\r\n"
+                                b"Connection: close\r\n\r\n")
+            while http_client.recv(65536):
+                pass
+            http_client.close()
+            server.wait_for_log(r"http .*: 1 requests in")
+            assert server.stop() == 0
+            log = "".join(server.log)
+            assert ("DEFINE small fox" in log) == logged, log
+            assert ("word=dog" in log) == logged, log
+            assert "dict 127.0.0.1:" in log  # a line for the connection either way

@@ -6,20 +6,20 @@ namespace quorlex::fuzz {
 
 namespace {
 
-std::vector<server::DatabaseSpec> fixtureSpecs() {
-  std::vector<server::DatabaseSpec> specs(2);
-  specs[0].name = "en";
-  specs[0].options = ThesaurusOptions::forPrefix(QUORLEX_FUZZ_DATA "/en_small");
-  specs[1].name = "pl";
-  specs[1].options = ThesaurusOptions::forPrefix(QUORLEX_FUZZ_DATA "/pl_latin2");
-  for (server::DatabaseSpec& spec : specs) spec.options.forms = false;
-  return specs;
+std::vector<server::DatabaseConfig> fixtureConfigs() {
+  std::vector<server::DatabaseConfig> configs(2);
+  configs[0].name = "en";
+  configs[0].options = ThesaurusOptions::forPrefix(QUORLEX_FUZZ_DATA "/en_small");
+  configs[1].name = "pl";
+  configs[1].options = ThesaurusOptions::forPrefix(QUORLEX_FUZZ_DATA "/pl_latin2");
+  for (server::DatabaseConfig& config : configs) config.options.forms = false;
+  return configs;
 }
 
 }  // namespace
 
 const server::Catalog& fixtureCatalog() {
-  static const server::Catalog kCatalog(fixtureSpecs());
+  static const server::Catalog kCatalog(fixtureConfigs());
   return kCatalog;
 }
 

@@ -16,7 +16,7 @@
 namespace quorlex::server {
 
 // How to open one database.
-struct DatabaseSpec {
+struct DatabaseConfig {
   std::string name;         // a DICT word: no space, quote or backslash, not "*" or "!"
   std::string description;  // one line
   ThesaurusOptions options;
@@ -24,7 +24,7 @@ struct DatabaseSpec {
 
 // One database as it is served now.
 struct Database {
-  const DatabaseSpec* spec;
+  const DatabaseConfig* config;
   std::shared_ptr<const Thesaurus> thesaurus;
 };
 
@@ -32,14 +32,14 @@ class Catalog {
  public:
   // Opens every database, in the order given (the order of SHOW DB, and the one "!"
   // and the default database follow). Throws ThesaurusError for the first that cannot
-  // be opened. REQUIRES: at least one spec, names unique.
-  explicit Catalog(std::vector<DatabaseSpec> specs);
+  // be opened. REQUIRES: at least one config, names unique.
+  explicit Catalog(std::vector<DatabaseConfig> configs);
 
   // Not copyable or movable: the connections hold pointers into it.
   Catalog(const Catalog&) = delete;
   Catalog& operator=(const Catalog&) = delete;
 
-  std::size_t size() const { return specs_.size(); }
+  std::size_t size() const { return configs_.size(); }
   // Database i as served now. REQUIRES: i < size().
   Database at(std::size_t i) const;
   // The database called `name` (compared exactly), or one with a null thesaurus when
@@ -53,7 +53,7 @@ class Catalog {
   std::vector<std::string> reload();
 
  private:
-  std::vector<DatabaseSpec> specs_;
+  std::vector<DatabaseConfig> configs_;
   // Read and written only with std::atomic_load / std::atomic_store.
   std::vector<std::shared_ptr<const Thesaurus>> thesauri_;
   std::mutex reloading_;

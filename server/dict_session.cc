@@ -158,8 +158,8 @@ void DictSession::define(const std::string& database, const std::string& word, s
   for (const Database& db : selection.databases) {
     std::vector<Entry> entries = db.thesaurus->lookup(word);
     for (const Entry& entry : entries) {
-      text("151 " + quoted(entry.found) + " " + db.spec->name + " " + quoted(db.spec->description) +
-               "\r\n",
+      text("151 " + quoted(entry.found) + " " + db.config->name + " " +
+               quoted(db.config->description) + "\r\n",
            definitionText(word, entry), &answers);
     }
     count += entries.size();
@@ -205,7 +205,7 @@ void DictSession::match(const std::string& database, const std::string& strategy
       return;
     }
     for (const std::string& found : result.words)
-      lines += db.spec->name + " " + quoted(found) + "\n";
+      lines += db.config->name + " " + quoted(found) + "\n";
     count += result.words.size();
     if (selection.firstOnly && !result.words.empty()) break;
   }
@@ -223,8 +223,8 @@ void DictSession::show(const DictCommand& command, std::string* out) {
   if ((what == "DB" || what == "DATABASES") && words.size() == 2) {
     std::string lines;
     for (std::size_t i = 0; i < catalog_.size(); ++i) {
-      const DatabaseSpec& spec = *catalog_.at(i).spec;
-      lines += spec.name + " " + quoted(spec.description) + "\n";
+      const DatabaseConfig& config = *catalog_.at(i).config;
+      lines += config.name + " " + quoted(config.description) + "\n";
     }
     text(countLine(110, catalog_.size(), "databases present"), lines, out);
     *out += kOk;
@@ -243,7 +243,7 @@ void DictSession::show(const DictCommand& command, std::string* out) {
     }
     const Thesaurus& th = *db.thesaurus;
     std::string info =
-        db.spec->name + ": " + db.spec->description + "\n\n" +
+        db.config->name + ": " + db.config->description + "\n\n" +
         "Entries: " + std::to_string(th.size()) + "\n" + "Index: " + th.idxPath() + "\n" +
         "Data: " + th.datPath() + "\n" + "Character set of the files: " + th.charset() +
         " (sent as UTF-8)\n" + "Language: " + (th.language().empty() ? "unknown" : th.language()) +

@@ -285,8 +285,8 @@ HttpResponse databases(const Catalog& catalog) {
   for (std::size_t i = 0; i < catalog.size(); ++i) {
     Database database = catalog.at(i);
     const Thesaurus& thesaurus = *database.thesaurus;
-    list.push_back({{"name", database.spec->name},
-                    {"description", database.spec->description},
+    list.push_back({{"name", database.config->name},
+                    {"description", database.config->description},
                     {"entries", thesaurus.size()},
                     {"charset", thesaurus.charset()},
                     {"language", thesaurus.language()},

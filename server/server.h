@@ -2,7 +2,7 @@
 // connection manager, and the signals that steer it (SIGINT and SIGTERM end it
 // gracefully, SIGHUP reopens every thesaurus).
 //
-//   quorlex::server::Catalog catalog(specs);
+//   quorlex::server::Catalog catalog(configs);
 //   quorlex::server::ServerOptions options;
 //   options.dict = tcp::endpoint(make_address("127.0.0.1"), 2628);
 //   quorlex::server::Server server(&catalog, options);   // listening from here on

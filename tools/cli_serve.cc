@@ -143,22 +143,22 @@ struct Arguments {
   bool exact = false;
 };
 
-std::vector<server::DatabaseSpec> databaseSpecs(const Arguments& arguments) {
-  std::vector<server::DatabaseSpec> specs;
+std::vector<server::DatabaseConfig> databaseSpecs(const Arguments& arguments) {
+  std::vector<server::DatabaseConfig> configs;
   auto add = [&](const std::string& name, const PairPaths& paths, const std::string& description) {
-    for (const server::DatabaseSpec& spec : specs) {
-      if (spec.name == name)
+    for (const server::DatabaseConfig& config : configs) {
+      if (config.name == name)
         throw UsageProblem{"-t: the database name '" + name + "' is given twice"};
     }
-    server::DatabaseSpec spec;
-    spec.name = name;
-    spec.description = description;
-    spec.options.idx = paths.idx;
-    spec.options.dat = paths.dat;
-    spec.options.forms = !arguments.exact;
-    spec.options.hunspell = arguments.hunspell;
-    spec.options.dataDir = dataFolder();
-    specs.push_back(std::move(spec));
+    server::DatabaseConfig config;
+    config.name = name;
+    config.description = description;
+    config.options.idx = paths.idx;
+    config.options.dat = paths.dat;
+    config.options.forms = !arguments.exact;
+    config.options.hunspell = arguments.hunspell;
+    config.options.dataDir = dataFolder();
+    configs.push_back(std::move(config));
   };
   if (arguments.thesauri.empty()) {
     add(kDefaultName, choosePair({}), kDefaultDescription);
@@ -173,17 +173,17 @@ std::vector<server::DatabaseSpec> databaseSpecs(const Arguments& arguments) {
   for (const std::string& text : arguments.descriptions) {
     auto [name, description] = parseNamed("--describe", text);
     bool found = false;
-    for (server::DatabaseSpec& spec : specs) {
-      if (spec.name != name) continue;
+    for (server::DatabaseConfig& config : configs) {
+      if (config.name != name) continue;
       found = true;
       for (char& c : description) {
         if (c == '\n' || c == '\r') c = ' ';
       }
-      spec.description = description;
+      config.description = description;
     }
     if (!found) throw UsageProblem{"--describe: there is no database '" + name + "'"};
   }
-  return specs;
+  return configs;
 }
 
 server::ServerOptions serverOptions(const Arguments& arguments, bool dictGiven, bool httpGiven) {
@@ -199,8 +199,8 @@ server::ServerOptions serverOptions(const Arguments& arguments, bool dictGiven, 
   }
   options.maxConnections =
       parseCount("--max-connections", arguments.maxConnections, 1, kMaxConnections);
-  options.idleTimeout = std::chrono::seconds(
-      parseCount("--idle-timeout", arguments.idleTimeout, 1, kMaxIdleTimeout));
+  options.idleTimeout =
+      std::chrono::seconds(parseCount("--idle-timeout", arguments.idleTimeout, 1, kMaxIdleTimeout));
   options.httpSettings.maxBody = parseCount("--max-body", arguments.maxBody, 0, kMaxBody);
   options.httpSettings.cors = arguments.cors;
   options.httpSettings.logQueries = arguments.logQueries;
@@ -238,10 +238,10 @@ Status serve(int argc, char** argv) {
     return usageError(error.what());
   }
 
-  std::vector<server::DatabaseSpec> specs;
+  std::vector<server::DatabaseConfig> configs;
   server::ServerOptions options;
   try {
-    specs = databaseSpecs(arguments);
+    configs = databaseSpecs(arguments);
     options = serverOptions(arguments, dict->count() > 0, http->count() > 0);
   } catch (const UsageProblem& problem) {
     return usageError(problem.message);
@@ -250,7 +250,7 @@ Status serve(int argc, char** argv) {
 
   std::optional<server::Catalog> catalog;
   try {
-    catalog.emplace(std::move(specs));
+    catalog.emplace(std::move(configs));
   } catch (const ThesaurusError& error) {
     bool builtIn = arguments.thesauri.empty();
     report(std::string(error.what()) + (builtIn ? " (name a thesaurus with -t NAME=PREFIX)" : ""));

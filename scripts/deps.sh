@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
   wordnet-base locales-all
   clang libclang-rt-14-dev valgrind man-db groff-base
+  chromium chromium-driver python3-selenium python3-pytest
 )
 
 missing=()

@@ -256,14 +256,17 @@ function renderPicture(entry, host) {
 // Nodes are pills centred on their point; overlapping pills are pushed apart a few times,
 // then kept inside the drawing.
 function drawPicture(word, meanings, width, narrow) {
-  const height = Math.round(narrow ? width * 1.45 : Math.max(460, width * 0.68));
+  // On a wide screen the whole picture fits in the window below the heading.
+  const height = Math.round(narrow ? width * 1.45 : Math.max(440, Math.min(width * 0.68, window.innerHeight - 230)));
   const cx = width / 2;
   const cy = height / 2;
   const maxChars = narrow ? 13 : 20;
   const termBudget = narrow ? 20 : 44;
   const perMeaning = Math.max(2, Math.min(6, Math.floor(termBudget / Math.max(1, meanings.length))));
   const ring = {x: width * (narrow ? 0.25 : 0.24), y: height * (narrow ? 0.2 : 0.24)};
-  const fan = {x: width * (narrow ? 0.17 : 0.15), y: height * (narrow ? 0.15 : 0.17)};
+  // Fewer meanings leave more room for each one's fan.
+  const room = Math.min(1.5, Math.max(1, 6 / Math.max(1, meanings.length)));
+  const fan = {x: width * (narrow ? 0.17 : 0.15) * room, y: height * (narrow ? 0.15 : 0.17) * room};
 
   const nodes = [];
   const edges = [];
@@ -302,6 +305,19 @@ function drawPicture(word, meanings, width, narrow) {
   });
 
   const margin = 4;
+  // A fan may reach further one way than the others: centre the whole drawing, and
+  // shrink it (distances, not pills) when it is larger than the room.
+  const left = Math.min(...nodes.map((n) => n.x - n.w / 2));
+  const right = Math.max(...nodes.map((n) => n.x + n.w / 2));
+  const top = Math.min(...nodes.map((n) => n.y - n.h / 2));
+  const bottom = Math.max(...nodes.map((n) => n.y + n.h / 2));
+  const scale = Math.min(1, (width - 2 * margin) / (right - left), (height - 2 * margin) / (bottom - top));
+  const shiftX = width / 2 - (left + right) / 2;
+  const shiftY = height / 2 - (top + bottom) / 2;
+  for (const n of nodes) {
+    n.x = width / 2 + (n.x + shiftX - width / 2) * scale;
+    n.y = height / 2 + (n.y + shiftY - height / 2) * scale;
+  }
   const clamp = (n) => {
     n.x = Math.min(width - margin - n.w / 2, Math.max(margin + n.w / 2, n.x));
     n.y = Math.min(height - margin - n.h / 2, Math.max(margin + n.h / 2, n.y));

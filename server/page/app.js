@@ -26,7 +26,7 @@ const api = {
   },
   async match(prefix, limit, db) {
     const {status, body} = await api.get("match", {prefix, limit, db});
-    return status === 200 && Array.isArray(body.words) ? body.words : [];
+    return status === 200 && Array.isArray(body.matches) ? body.matches : [];
   },
   async databases() {
     const {status, body} = await api.get("databases", {});

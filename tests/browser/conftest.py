@@ -87,7 +87,7 @@ def server(screenshots):
     port = _free_port()
     command = [str(binary), "serve", "--http", f"127.0.0.1:{port}"]
     for name in DATABASES:
-        command += ["-t", f"{name}={prefix}"]
+        command += ["-t", f"{name}={prefix}", "--describe", f"{name}=English (WordNet 3.0)"]
     log = open(screenshots / "server.log", "wb")
     process = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT)
     origin = f"http://127.0.0.1:{port}"

@@ -388,8 +388,7 @@ function render() {
     content.append(renderNotFound(result));
     return;
   }
-  const shownAs = result.entries.map((e) => e.found).filter((found) => found !== result.word);
-  if (shownAs.length) {
+  if (result.entries.some((e) => e.found !== result.word)) {
     content.append(el("p", {class: "note"}, el("strong", {}, result.word), ": showing ",
       ...joinWords(result.entries.map((e) => e.found))));
   }
@@ -419,7 +418,7 @@ function summary(entry) {
 
 function renderNotFound(result) {
   const box = el("div", {class: "not-found"},
-    el("h2", {tabindex: "-1"}, "Nothing found"),
+    el("h2", {tabindex: "-1"}, result.error ? "No answer" : "Nothing found"),
     el("p", {}, result.error ? result.error : `The thesaurus has no entry for “${result.word}”.`));
   if (result.suggestions && result.suggestions.length) {
     box.append(el("p", {}, `Words that begin with “${result.suggestedPrefix}”:`),
@@ -479,7 +478,7 @@ async function show(word, {how = "push", focus = false} = {}) {
   $("content").removeAttribute("aria-busy");
   $("status").textContent = result.entries.length
     ? `${result.entries.map((e) => `${e.found}: ${plural(e.meanings.length, "meaning", "meanings")}`).join("; ")}.`
-    : `Nothing found for “${word}”.`;
+    : result.error || `Nothing found for “${word}”.`;
   render();
   // After following a link the old one is gone: carry the focus to the new word, so that
   // Tab goes on through its synonyms.

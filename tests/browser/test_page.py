@@ -132,6 +132,15 @@ def test_nothing_found(page, word, suggested):
     wait_for(page, ["glad"])
 
 
+def tab_to(page, selector, limit):
+    """Presses Tab until the focus is on an element that matches `selector`; returns it."""
+    for _ in range(limit):
+        page.driver.switch_to.active_element.send_keys(Keys.TAB)
+        if page.js("return document.activeElement.matches(arguments[0])", selector):
+            return page.driver.switch_to.active_element
+    pytest.fail(f"nothing that matches {selector} within {limit} presses of Tab")
+
+
 def test_keyboard_alone(page):
     page.open()
     box = page.driver.find_element(By.ID, "word")
@@ -147,17 +156,8 @@ def test_keyboard_alone(page):
     box.send_keys(Keys.ENTER)
     wait_for(page, ["happiness"])
 
-    def tab_to_a_term(limit):
-        actions = page.driver.switch_to.active_element
-        for _ in range(limit):
-            actions.send_keys(Keys.TAB)
-            actions = page.driver.switch_to.active_element
-            if "term" in (actions.get_attribute("class") or "").split() and actions.tag_name == "a":
-                return actions
-        pytest.fail(f"no synonym link within {limit} presses of Tab")
-
     # From the search box past the button and the view choice to the first synonym.
-    first = tab_to_a_term(6)
+    first = tab_to(page, "a.term", 6)
     assert page.js("return getComputedStyle(document.activeElement).outlineStyle") != "none", "focus is visible"
     word = first.get_attribute("data-word")
     page.shot("synonym-focused")
@@ -165,8 +165,16 @@ def test_keyboard_alone(page):
     wait_for(page, [word])
     # The focus went to the new word, so that Tab goes on through its synonyms.
     assert page.js("return document.activeElement.tagName") == "H2"
-    tab_to_a_term(1)
+    tab_to(page, "a.term", 1)
     page.shot("next-word-focused")
+
+    # In the picture too: the nodes are links in the order of the drawing.
+    page.driver.find_element(By.CSS_SELECTOR, '#views button[data-view="picture"]').click()
+    node = tab_to(page, "svg.map a.node", 6)
+    word = node.get_attribute("data-word")
+    page.shot("picture-node-focused")
+    node.send_keys(Keys.ENTER)
+    wait_for(page, [word])
 
 
 def test_database_choice(page):

@@ -47,7 +47,10 @@ struct RewriteSetup {
     const Fixture& f = Fixture::get();
     error = f.error();
     if (!error.empty()) return;
-    if (thesaurus.open(tools::PairPaths{f.idxPath(), f.datPath()}, &error) != tools::Status::kOk) return;
+    if (thesaurus.open(tools::PairPaths{f.idxPath(), f.datPath()}, tools::FormsOptions{}, &error) !=
+        tools::Status::kOk) {
+      return;
+    }
     sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (sink < 0) error = "cannot open /dev/null";
   }
@@ -58,7 +61,7 @@ struct RewriteSetup {
   RewriteSetup(const RewriteSetup&) = delete;
   RewriteSetup& operator=(const RewriteSetup&) = delete;
 
-  tools::Thesaurus thesaurus;
+  tools::CommandThesaurus thesaurus;
   std::string error;
   int sink = -1;
 };
@@ -70,12 +73,11 @@ void rewriteText(benchmark::State& state, const TextFile& (Fixture::*text)() con
     return;
   }
   const TextFile& file = (Fixture::get().*text)();
-  tools::RewriteOptions options;
-  options.files = {file.path};
+  tools::RewriteCommand command;
+  command.files = {file.path};
   for (auto _ : state) {
-    Random random(1);
     tools::Output output(setup.sink);
-    if (tools::rewrite(setup.thesaurus, &random, options, &output) != tools::Status::kOk) {
+    if (tools::rewrite(setup.thesaurus, Random(1), command, &output) != tools::Status::kOk) {
       state.SkipWithError("the rewrite failed");
       break;
     }

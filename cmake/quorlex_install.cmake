@@ -23,6 +23,7 @@ install(TARGETS quorlex EXPORT quorlex-targets
 
 install(FILES core/wordvane.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quorlex/core)
 install(FILES ${QUORLEX_PUBLIC_RUNTIME_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quorlex/runtime)
+install(FILES ${QUORLEX_PUBLIC_SERVICE_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quorlex/service)
 
 set(quorlex_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/quorlex)
 install(EXPORT quorlex-targets NAMESPACE quorlex:: DESTINATION ${quorlex_cmake_dir})

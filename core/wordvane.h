@@ -108,6 +108,12 @@ class Wordvane {
   // Releases everything now; the object is empty afterwards. A second call does nothing.
   void __dtor();
 
+  // The index entries in file order, for hosts that list or search words themselves:
+  // entryCount() is 0 when the object is empty; entryWord(i) is valid until release.
+  // REQUIRES: 0 <= i < entryCount().
+  int entryCount() const { return nw; }
+  const char* entryWord(int i) const { return list[i]; }
+
  protected:
   // Closes the data file and releases the index and the encoding text.
   virtual void Finalize();

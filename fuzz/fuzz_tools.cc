@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "fuzz/fuzz_support.h"
 #include "runtime/random.h"
@@ -49,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto seed = input.ConsumeIntegral<std::uint64_t>();
   std::string text = input.ConsumeRemainingBytesAsString();
 
-  std::string idx = fuzz::writeScratchFile("tools.idx", index);
-  std::string dat = fuzz::writeScratchFile("tools.dat", dataText);
+  // An English name, so that word forms (WordNet's rules, Hunspell's checks) take part.
+  std::string idx = fuzz::writeScratchFile("th_en_US_tools.idx", index);
+  std::string dat = fuzz::writeScratchFile("th_en_US_tools.dat", dataText);
   tools::CheckReport report;
   std::string error;
   tools::Status checked = tools::checkPair(idx, dat, &report, &error);
@@ -58,18 +60,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      checked == tools::Status::kFileError);
   QUORLEX_FUZZ_CHECK((checked == tools::Status::kOk) == (report.problems.empty() && error.empty()));
 
-  tools::Thesaurus thesaurus;
-  if (thesaurus.open(tools::PairPaths{idx, dat}, &error) != tools::Status::kOk) return 0;
-  tools::RewriteOptions options;
-  options.rate = unchanged ? 0.0 : 1.0;
-  options.stopFile = fuzz::writeScratchFile("tools.stop", stopWords);
-  options.files = {fuzz::writeScratchFile("tools.txt", text)};
+  tools::CommandThesaurus thesaurus;
+  if (thesaurus.open(tools::PairPaths{idx, dat}, tools::FormsOptions{}, &error) !=
+      tools::Status::kOk) {
+    return 0;
+  }
+  tools::RewriteCommand command;
+  command.options.rate = unchanged ? 0.0 : 1.0;
+  command.options.names = (seed & 1) != 0;
+  command.options.related = (seed & 2) != 0;
+  command.options.sense = (seed & 4) != 0 ? quorlex::Sense::kAny : quorlex::Sense::kFirst;
+  command.options.stopFiles = {fuzz::writeScratchFile("tools.stop", stopWords)};
+  command.files = {fuzz::writeScratchFile("tools.txt", text)};
   std::string rewritten = fuzz::writeScratchFile("tools.out", "");
   int fd = open(rewritten.c_str(), O_WRONLY | O_TRUNC);
   QUORLEX_FUZZ_CHECK(fd >= 0);
   quorlex::Random random(seed);
   tools::Output output(fd);
-  tools::Status status = tools::rewrite(thesaurus, &random, options, &output);
+  tools::Status status = tools::rewrite(thesaurus, std::move(random), command, &output);
   QUORLEX_FUZZ_CHECK(output.flush());
   close(fd);
   QUORLEX_FUZZ_CHECK(status == tools::Status::kOk);

@@ -49,6 +49,8 @@ class Culture {
   // `text` with each character lower-cased by this locale's rules (towlower_l): under
   // tr_TR.UTF-8 'I' becomes U+0131 and U+0130 becomes 'i'; elsewhere 'I' becomes 'i'.
   String toLower(const String& text) const;
+  // `text` with each character upper-cased by this locale's rules (towupper_l).
+  String toUpper(const String& text) const;
 
   // The name of this locale's 8-bit character set ("UTF-8", "ISO-8859-1", and
   // "ANSI_X3.4-1968" for "C"). Valid while the culture lives.

@@ -8,7 +8,8 @@ packages=(
   libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
   wordnet-base locales-all
   clang libclang-rt-14-dev valgrind man-db groff-base
-  chromium chromium-driver python3-selenium python3-pytest
+  libboost-dev dict python3-pytest python3-jsonschema
+  chromium chromium-driver python3-selenium
 )
 
 missing=()

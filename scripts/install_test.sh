@@ -63,7 +63,7 @@ check_manual() {
   render_manual "$page" >"$text"
   [ -s "$text" ] || fail "$page renders as nothing"
   local command help section option spelling
-  for command in "" lookup synonym rewrite index check wordnet; do
+  for command in "" lookup synonym forms rewrite index check wordnet; do
     help="$("$quorlex" ${command:+"$command"} --help)"
     if [ -z "$command" ]; then
       section="$(cat "$text")"

@@ -175,6 +175,9 @@ class Thesaurus {
   const std::string& datPath() const;
   // The character set the index names, as iconv knows it ("UTF-8", "ISO8859-2").
   const std::string& charset() const;
+  // False when iconv does not know that character set: its text is then taken for
+  // UTF-8, and what is not UTF-8 comes out as U+FFFD.
+  bool charsetKnown() const;
   // The language, as ThesaurusOptions describes; empty when unknown.
   const std::string& language() const;
   // True when word forms are in use; otherwise formsNote() says why not ("no Hunspell

@@ -14,29 +14,59 @@ const std::vector<OptionHelp> kThesaurusOptions = {
     {"--idx FILE --dat FILE", "the thesaurus files by name"},
 };
 
+const OptionHelp kHunspellOption = {
+    "--hunspell PREFIX",
+    "the Hunspell dictionary PREFIX.aff and PREFIX.dic for word\n"
+    "forms (default: $QUORLEX_HUNSPELL, else the thesaurus's\n"
+    "language in /usr/share/hunspell)"};
+const OptionHelp kExactOption = {"--exact", "no word forms: the word as given, or lower-cased"};
+const OptionHelp kRelatedOption = {"--related", "similar and related terms replace words too"};
+const OptionHelp kGenericOption = {"--generic", "generic terms replace words too"};
+const OptionHelp kSenseOption = {
+    "--sense first|any",
+    "draw from the entry's first meaning only (the default), or\n"
+    "from a meaning drawn at random"};
+const OptionHelp kSingleOption = {"--single", "one-word synonyms only"};
+
 const std::vector<CommandHelp> kCommands = {
-    {"lookup", "quorlex lookup [--json] [WORD...]", "every meaning and synonym of each word",
-     "Every meaning of each word: its label and all its synonyms. A word written with\n"
-     "capitals that is absent as written is looked up lower-cased.",
+    {"lookup", "quorlex lookup [--json] [--exact] [WORD...]", "every meaning and synonym of each word",
+     "Every meaning of each word: its label and all its synonyms. A word absent as\n"
+     "written is looked up lower-cased, then through its base forms (\"ran: see run\").",
      {{"--json",
-       "one JSON array: for each word its meanings, each with\n"
-       "label, gloss and synonyms"}},
+       "one JSON array: for each word the entries found, each with\n"
+       "how it was found and its meanings (label, gloss, synonyms\n"
+       "with their kind)"},
+      kExactOption, kHunspellOption},
      true, true},
-    {"synonym", "quorlex synonym [--seed N] [WORD...]", "one random synonym of each word",
-     "One random synonym of each word, a line each, drawn from its lower-case form: a\n"
-     "meaning first, then a synonym of it. A word without an entry is written as it is.",
+    {"synonym", "quorlex synonym [--seed N] [--exact] [WORD...]", "one random synonym of each word",
+     "One random synonym of each word, a line each, in the word's form (\"jumps\" gives\n"
+     "\"leaps\"): a meaning drawn first, then a synonym, similar or related term of it;\n"
+     "never an antonym. A word without an entry is written as it is.",
      {{"--seed N",
        "the same draws for the same N (0 to 18446744073709551615);\n"
-       "without it the draws are seeded by the clock"}},
+       "without it the draws are seeded by the clock"},
+      kExactOption, kGenericOption,
+      {"--sense first|any", "draw from the entry's first meaning only, or from any (the\ndefault)"},
+      kSingleOption, kHunspellOption},
+     true, true},
+    {"forms", "quorlex forms [WORD...]", "the base forms of each word",
+     "Each word and its base forms that are entries, separated by tabs, a line each;\n"
+     "a word that is an entry itself comes first among them.",
+     {kHunspellOption},
      true, true},
     {"rewrite", "quorlex rewrite [--seed N] [--rate R] [--stop FILE] [FILE...]",
      "a text with its words replaced by random synonyms",
      "The text of each FILE (or stdin; \"-\" is stdin too) on stdout, its words replaced\n"
-     "by random synonyms. Every other byte passes unchanged; a capitalised word gets a\n"
+     "by synonyms in the same form. Stop words, antonyms and names are never used or\n"
+     "replaced; every other byte passes unchanged; a capitalised word gets a\n"
      "capitalised synonym, an all-capitals word an all-capitals one.",
      {{"--seed N", "the same draws for the same N, as for synonym"},
       {"--rate R", "the chance, from 0 to 1, that a word is replaced (default 1)"},
-      {"--stop FILE", "words never replaced, one a line"}},
+      {"--stop FILE", "more words never replaced, one a line (repeatable)"},
+      {"--no-stop", "no stop list: function words may be replaced too"},
+      {"--names", "replace capitalised words inside sentences too"},
+      {"--progress", "show progress on stderr (the default on a terminal)"},
+      kExactOption, kRelatedOption, kGenericOption, kSenseOption, kSingleOption, kHunspellOption},
      true, false},
     {"index", "quorlex index DATFILE [-o IDXFILE]", "the index of a data file",
      "The index of a data file, sorted by bytes as lookups need it, on stdout or into\n"
@@ -49,6 +79,32 @@ const std::vector<CommandHelp> kCommands = {
      "PREFIX.idx and PREFIX.dat built from the WordNet 3.0 database in WNDIR (its\n"
      "index.* and data.* files).",
      {{"-o PREFIX", "the output files' prefix (required)"}},
+     false, false},
+    {"serve",
+     "quorlex serve [--dict [ADDR:]PORT] [--http [ADDR:]PORT] [-t NAME=PREFIX]...",
+     "a DICT (RFC 2229) and HTTP server of thesauri",
+     "Serves thesauri to DICT clients (dict, GoldenDict, ...) and over HTTP (a JSON API\n"
+     "under /api/v1/ and a page at /), from one process, in the foreground. Logs a line\n"
+     "on stderr for each connection and each error. SIGINT or SIGTERM: stops accepting,\n"
+     "lets the answers in progress finish (10 seconds at most), exits 0. SIGHUP: opens\n"
+     "every thesaurus again; one that fails to open keeps the old.",
+     {{"--dict [ADDR:]PORT",
+       "serve DICT there; alone, or with neither --dict nor --http,\n"
+       "on 127.0.0.1:2628 (ADDR 0.0.0.0 or :: for all addresses)"},
+      {"--http [ADDR:]PORT",
+       "serve HTTP there; alone, on 127.0.0.1:8080 (both protocols\n"
+       "in one process when both options are given)"},
+      {"-t NAME=PREFIX",
+       "a database NAME from PREFIX.idx and PREFIX.dat, once for\n"
+       "each (default: the English thesaurus as \"en\")"},
+      {"--describe NAME=TEXT", "the database's one-line description"},
+      {"--max-connections N", "connections at once, both protocols (default 1024)"},
+      {"--idle-timeout S", "seconds a client may stay silent (default 300)"},
+      {"--max-body BYTES", "the largest HTTP request body (default 1048576)"},
+      {"--cors ORIGIN", "let pages from ORIGIN (or *) call the API"},
+      {"--log-queries", "log each command and request with its words"},
+      {"--hunspell PREFIX", "the word forms from PREFIX.aff and PREFIX.dic"},
+      {"--exact", "no word forms: exact and lower-case lookups only"}},
      false, false},
 };
 

@@ -2,108 +2,85 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "service/entry_json.h"
 
 namespace quorlex::tools {
 
 namespace {
 
-// Finds `word` (locale's character set) as given, else lower-cased. On success
-// `*headword` is the form found, in the file's character set.
-bool find(const Thesaurus& thesaurus, const std::string& word, std::string* headword,
-          std::vector<Meaning>* meanings) {
-  headword->clear();
-  if (thesaurus.toFile(word, headword) && thesaurus.lookup(*headword, meanings)) return true;
-  std::string lower = lowerCase(word);
-  headword->clear();
-  return lower != word && thesaurus.toFile(lower, headword) &&
-         thesaurus.lookup(*headword, meanings);
-}
-
-void appendText(const Thesaurus& thesaurus, const std::string& fileText, std::string* line) {
-  thesaurus.toLocale(fileText, line);
-}
-
-std::string plainEntry(const Thesaurus& thesaurus, const std::string& headword,
-                       const std::vector<Meaning>& meanings) {
+std::string plainEntries(const CommandThesaurus& thesaurus, const std::string& word,
+                         const std::vector<Entry>& entries) {
   std::string text;
-  appendText(thesaurus, headword, &text);
-  text += '\n';
-  for (const Meaning& meaning : meanings) {
-    // A meaning line the data file ended before has nothing to show.
-    if (meaning.synonyms.empty()) continue;
-    text += "  ";
-    if (!meaning.label.empty()) {
-      appendText(thesaurus, meaning.label, &text);
-      text += ' ';
+  for (const Entry& entry : entries) {
+    if (entry.how == How::kForms) {
+      text += word + ": see ";
+      thesaurus.toLocale(entry.found, &text);
+      text += '\n';
     }
-    for (std::size_t i = 0; i < meaning.synonyms.size(); ++i) {
-      if (i > 0) text += ", ";
-      appendText(thesaurus, meaning.synonyms[i], &text);
-    }
+    thesaurus.toLocale(entry.found, &text);
     text += '\n';
+    for (const Meaning& meaning : entry.meanings) {
+      std::string line = "  ";
+      if (!meaning.label.empty()) line += meaning.label + ' ';
+      for (std::size_t i = 0; i < meaning.synonyms.size(); ++i) {
+        const Synonym& synonym = meaning.synonyms[i];
+        if (i > 0) line += ", ";
+        line += synonym.text;
+        if (synonym.kind != kPlainSynonym) line += " (" + synonym.kind + ")";
+      }
+      thesaurus.toLocale(line, &text);
+      text += '\n';
+    }
   }
   return text;
 }
 
-nlohmann::ordered_json jsonEntry(const Thesaurus& thesaurus, const std::string& word,
-                         const std::vector<Meaning>& meanings) {
-  auto utf8 = [&thesaurus](const std::string& fileText) {
-    std::string converted;
-    thesaurus.fileToUtf8(fileText, &converted);
-    return converted;
-  };
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const Meaning& meaning : meanings) {
-    if (meaning.synonyms.empty()) continue;
-    nlohmann::ordered_json synonyms = nlohmann::ordered_json::array();
-    for (const std::string& synonym : meaning.synonyms) synonyms.push_back(utf8(synonym));
-    list.push_back({{"label", utf8(meaning.label)},
-                    {"gloss", utf8(meaning.gloss)},
-                    {"synonyms", std::move(synonyms)}});
-  }
-  return {{"word", word}, {"meanings", std::move(list)}};
+// The word in UTF-8, or empty when it is not text of the locale (it then matches
+// nothing).
+std::string utf8Word(const CommandThesaurus& thesaurus, const std::string& word) {
+  std::string utf8;
+  if (!thesaurus.toUtf8(word, &utf8)) utf8.clear();
+  return utf8;
+}
+
+// The word as JSON shows it: what it is in UTF-8, or its bytes with U+FFFD for what
+// does not decode.
+std::string shownWord(const CommandThesaurus& thesaurus, const std::string& word) {
+  std::string utf8 = utf8Word(thesaurus, word);
+  return utf8.empty() ? word : utf8;
 }
 
 }  // namespace
 
-Status lookupWords(const Thesaurus& thesaurus, const std::vector<std::string>& words, bool json,
-                   Output* output) {
+Status lookupWords(const CommandThesaurus& thesaurus, const std::vector<std::string>& words,
+                   bool json, bool forms, Output* output) {
   // JSON is UTF-8; a terminal in another character set still reads escaped ASCII right.
   bool asciiOnly = !isUtf8(localeCharset());
   WordSource source(words);
   Status result = Status::kOk;
   std::string word;
-  std::string headword;
-  std::vector<Meaning> meanings;
   std::size_t count = 0;
   if (json && !output->write("[")) return output->status();
   while (source.next(&word)) {
-    bool found = find(thesaurus, word, &headword, &meanings);
-    if (!found) {
+    std::string utf8 = utf8Word(thesaurus, word);
+    std::vector<Entry> entries;
+    if (!utf8.empty() || word.empty()) entries = thesaurus.thesaurus().lookup(utf8, forms);
+    if (entries.empty()) {
       // What came before goes out first, so that the message stands in its place
       // (between words; JSON is one document, not broken into by messages).
       if (!json && !output->flush()) return output->status();
+      if (forms) thesaurus.noteFormsUnavailable();
       report(word + ": not found");
       result = Status::kNotFound;
     }
     std::string text;
     if (json) {
-      std::string name;
-      if (found) {
-        thesaurus.fileToUtf8(headword, &name);
-      } else {
-        thesaurus.localeToUtf8(word, &name);
-        meanings.clear();
-      }
       text = count == 0 ? "\n" : ",\n";
-      text += jsonEntry(thesaurus, name, meanings)
-                  .dump(-1, ' ', asciiOnly, nlohmann::ordered_json::error_handler_t::replace);
-    } else if (found) {
-      text = plainEntry(thesaurus, headword, meanings);
+      text += entriesJson(shownWord(thesaurus, word), entries, asciiOnly);
+    } else {
+      text = plainEntries(thesaurus, word, entries);
     }
     ++count;
     if (!output->write(text)) return output->status();
@@ -114,28 +91,51 @@ Status lookupWords(const Thesaurus& thesaurus, const std::vector<std::string>& w
   return result;
 }
 
-Status synonymWords(const Thesaurus& thesaurus, Random* random,
-                    const std::vector<std::string>& words, Output* output) {
+Status synonymWords(const CommandThesaurus& thesaurus, Random* random,
+                    const ReplacementOptions& options, const std::vector<std::string>& words,
+                    Output* output) {
   WordSource source(words);
   Status result = Status::kOk;
   std::string word;
-  Candidates candidates;
   while (source.next(&word)) {
-    std::string_view synonym;
-    if (thesaurus.candidates(lowerCase(word), &candidates)) {
-      synonym = candidates.draw(random);
+    std::string utf8 = utf8Word(thesaurus, word);
+    std::string shown = word;
+    if (!utf8.empty() && !thesaurus.thesaurus().baseForms(utf8).empty()) {
+      std::string synonym = randomSynonym(thesaurus.thesaurus(), utf8, random, options);
+      shown.clear();
+      thesaurus.toLocale(synonym, &shown);
     } else {
       if (!output->flush()) return output->status();
+      thesaurus.noteFormsUnavailable();
       report(word + ": not found");
       result = Status::kNotFound;
     }
-    if (!output->write(synonym.empty() ? word : synonym) || !output->write("\n")) {
-      return output->status();
-    }
+    if (!output->write(shown) || !output->write("\n")) return output->status();
     if (source.interactive() && !output->flush()) return output->status();
   }
   if (source.status() != Status::kOk) return source.status();
   return result;
+}
+
+Status formsOfWords(const CommandThesaurus& thesaurus, const std::vector<std::string>& words,
+                    Output* output) {
+  WordSource source(words);
+  std::string word;
+  while (source.next(&word)) {
+    std::string line = word;
+    std::string utf8 = utf8Word(thesaurus, word);
+    std::vector<std::string> bases;
+    if (!utf8.empty()) bases = thesaurus.thesaurus().baseForms(utf8);
+    if (bases.empty()) thesaurus.noteFormsUnavailable();
+    for (const std::string& base : bases) {
+      line += '\t';
+      thesaurus.toLocale(base, &line);
+    }
+    line += '\n';
+    if (!output->write(line)) return output->status();
+    if (source.interactive() && !output->flush()) return output->status();
+  }
+  return source.status();
 }
 
 }  // namespace quorlex::tools

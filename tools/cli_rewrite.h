@@ -1,5 +1,5 @@
-// The rewrite filter: a text streamed through, with words replaced by random synonyms
-// and every other byte passed on as it came.
+// The rewrite command: a text streamed through the rewrite engine, each input in turn,
+// from files or standard input to standard output.
 #ifndef QUORLEX_TOOLS_CLI_REWRITE_H_
 #define QUORLEX_TOOLS_CLI_REWRITE_H_
 
@@ -7,27 +7,25 @@
 #include <vector>
 
 #include "runtime/random.h"
+#include "service/rewrite.h"
 #include "tools/cli_io.h"
 #include "tools/cli_thesaurus.h"
 #include "tools/status.h"
 
 namespace quorlex::tools {
 
-struct RewriteOptions {
-  double rate = 1.0;                // chance that a word with synonyms is replaced, 0 to 1
-  std::string stopFile;             // words never replaced, one a line; empty for none
+struct RewriteCommand {
+  quorlex::RewriteOptions options;  // its charset is set to the locale's
   std::vector<std::string> files;   // the inputs in order; none, or "-", is standard input
+  bool progress = false;            // show progress on stderr
 };
 
-// Streams each input to `output`. A word is a run of letters of the locale's character
-// set (bytes that decode to no character are not letters); a replaced word takes the
-// case pattern of the original (Capitalised, ALL CAPS), a word longer than 256 bytes is
-// never replaced. Memory stays bounded whatever the input.
-//
-// Returns kOk, also when the reader of `output` went away (that ends the run at once);
-// kFileError when an input or the stop file cannot be read (reported on stderr; the
-// other inputs are still rewritten) or writing fails.
-Status rewrite(const Thesaurus& thesaurus, Random* random, const RewriteOptions& options,
+// Streams each input to `output` in the locale's character set, one after another with
+// one generator. Returns kOk, also when the reader
+// of `output` went away (that ends the run at once); kFileError when an input or a stop
+// file cannot be read (reported on stderr; the other inputs are still rewritten) or
+// writing fails; kUsage for a locale whose character set the engine cannot read.
+Status rewrite(const CommandThesaurus& thesaurus, Random random, const RewriteCommand& command,
                Output* output);
 
 }  // namespace quorlex::tools

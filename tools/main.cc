@@ -17,6 +17,7 @@
 #include <CLI/CLI.hpp>
 
 #include "core/wordvane.h"
+#include "service/rewrite.h"
 #include "runtime/random.h"
 #include "tools/atomic_file.h"
 #include "tools/check.h"
@@ -24,6 +25,7 @@
 #include "tools/cli_io.h"
 #include "tools/cli_lookup.h"
 #include "tools/cli_rewrite.h"
+#include "tools/cli_serve.h"
 #include "tools/cli_thesaurus.h"
 #include "tools/index_builder.h"
 #include "tools/status.h"
@@ -71,7 +73,16 @@ struct Arguments {
   bool seedGiven = false;
   std::string rate;
   bool rateGiven = false;
-  std::string stopFile;
+  std::vector<std::string> stopFiles;
+  bool noStop = false;
+  bool exact = false;
+  std::string hunspell;
+  bool related = false;
+  bool generic = false;
+  std::string sense;
+  bool single = false;
+  bool names = false;
+  bool progress = false;
   std::vector<std::string> operands;  // words or input files
   std::string idxFile;
   std::string datFile;
@@ -105,26 +116,52 @@ Status runThesaurusCommand(const std::string& name, const Arguments& arguments,
     rate = *parsed;
   }
 
-  Thesaurus thesaurus;
+  Sense sense = Sense::kFirst;
+  if (!arguments.sense.empty()) {
+    if (arguments.sense != "first" && arguments.sense != "any") {
+      return usageError("--sense: '" + arguments.sense + "' is neither 'first' nor 'any'",
+                        findCommand(name));
+    }
+    sense = arguments.sense == "first" ? Sense::kFirst : Sense::kAny;
+  }
+
+  CommandThesaurus thesaurus;
   std::string error;
   PairPaths paths = choosePair(arguments.pair);
-  if (thesaurus.open(paths, &error) != Status::kOk) {
+  if (thesaurus.open(paths, FormsOptions{arguments.exact, arguments.hunspell}, &error) !=
+      Status::kOk) {
     if (paths.builtIn) error += " (name a thesaurus with -t PREFIX or QUORLEX_THESAURUS)";
     report(error);
     return Status::kFileError;
   }
   if (name == "lookup") {
-    return finish(output, lookupWords(thesaurus, arguments.operands, arguments.json, output));
+    return finish(output, lookupWords(thesaurus, arguments.operands, arguments.json,
+                                      !arguments.exact, output));
   }
+  if (name == "forms") return finish(output, formsOfWords(thesaurus, arguments.operands, output));
   Random random = seed ? Random(*seed) : Random();
+  ReplacementOptions replacement;
+  replacement.related = arguments.related;
+  replacement.generic = arguments.generic;
+  replacement.sense = sense;
+  replacement.single = arguments.single;
   if (name == "synonym") {
-    return finish(output, synonymWords(thesaurus, &random, arguments.operands, output));
+    // A word alone has no sentence to keep: any meaning will do, and similar and
+    // related terms are synonyms enough (an adjective has little else in WordNet).
+    replacement.related = true;
+    if (arguments.sense.empty()) replacement.sense = Sense::kAny;
+    return finish(output,
+                  synonymWords(thesaurus, &random, replacement, arguments.operands, output));
   }
-  RewriteOptions options;
-  options.rate = rate;
-  options.stopFile = arguments.stopFile;
-  options.files = arguments.operands;
-  return rewrite(thesaurus, &random, options, output);
+  RewriteCommand command;
+  static_cast<ReplacementOptions&>(command.options) = replacement;
+  command.options.rate = rate;
+  command.options.stopList = !arguments.noStop;
+  command.options.stopFiles = arguments.stopFiles;
+  command.options.names = arguments.names;
+  command.files = arguments.operands;
+  command.progress = arguments.progress || isatty(STDERR_FILENO) == 1;
+  return rewrite(thesaurus, std::move(random), command, output);
 }
 
 Status runIndex(const Arguments& arguments, Output* output) {
@@ -168,6 +205,8 @@ Status runWordNet(const Arguments& arguments) {
 }
 
 Status run(int argc, char** argv) {
+  // The server parses its own command line: its -t names databases.
+  if (argc > 1 && std::strcmp(argv[1], "serve") == 0) return serve(argc - 1, argv + 1);
   Output output;
   Arguments arguments;
 
@@ -191,11 +230,29 @@ Status run(int argc, char** argv) {
   CLI::Option* synonymSeed = synonym->add_option("--seed", arguments.seed);
   synonym->add_option("WORD", arguments.operands);
 
+  CLI::App* forms = app.add_subcommand("forms");
+  forms->add_option("WORD", arguments.operands);
+
   CLI::App* rewriteCommand = app.add_subcommand("rewrite");
   CLI::Option* rewriteSeed = rewriteCommand->add_option("--seed", arguments.seed);
   CLI::Option* rate = rewriteCommand->add_option("--rate", arguments.rate);
-  rewriteCommand->add_option("--stop", arguments.stopFile);
+  CLI::Option* stop = rewriteCommand->add_option("--stop", arguments.stopFiles);
+  rewriteCommand->add_flag("--no-stop", arguments.noStop)->excludes(stop);
+  rewriteCommand->add_flag("--names", arguments.names);
+  rewriteCommand->add_flag("--progress", arguments.progress);
   rewriteCommand->add_option("FILE", arguments.operands);
+
+  // How words are found and which synonyms replace them.
+  for (CLI::App* command : {lookup, synonym, forms, rewriteCommand}) {
+    command->add_option("--hunspell", arguments.hunspell);
+    if (command == forms) continue;
+    command->add_flag("--exact", arguments.exact);
+    if (command == lookup) continue;
+    if (command == rewriteCommand) command->add_flag("--related", arguments.related);
+    command->add_flag("--generic", arguments.generic);
+    command->add_option("--sense", arguments.sense);
+    command->add_flag("--single", arguments.single);
+  }
 
   CLI::App* index = app.add_subcommand("index");
   index->add_option("DATFILE", arguments.datFile)->required();

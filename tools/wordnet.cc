@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "service/thesaurus.h"
+#include "service/word_forms.h"
 #include "tools/atomic_file.h"
 #include "tools/index_builder.h"
 
@@ -417,9 +419,23 @@ Status buildFromWordNet(const std::string& wnDir, const std::string& outPrefix, 
     if (status != Status::kOk) return status;
   }
 
+  // A database without exception lists makes a thesaurus without irregular forms.
+  std::string forms;
+  try {
+    forms = IrregularForms::readWordNet(wnDir).toFileText();
+  } catch (const ThesaurusError& failure) {
+    if (failure.kind() != ThesaurusError::Kind::kNotFound) {
+      *error = failure.what();
+      return Status::kFileError;
+    }
+  }
+
   std::string data = builder.dataText();
   std::string index;
   status = buildIndexFromBytes(outPrefix + ".dat", data, &index, error);
+  if (status == Status::kOk && !forms.empty()) {
+    status = writeFileAtomically(outPrefix + ".forms", forms, error);
+  }
   if (status == Status::kOk) status = writeFileAtomically(outPrefix + ".dat", data, error);
   if (status == Status::kOk) status = writeFileAtomically(outPrefix + ".idx", index, error);
   return status;

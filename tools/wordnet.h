@@ -31,7 +31,10 @@ struct WordNetOptions {
 // a meaning are left out. The data file's encoding line is "UTF-8"; entries are in the
 // unsigned byte order of their words.
 //
-// Returns kOk when both files are written. Returns kFileError with `*error` set when a
+// PREFIX.forms gets WordNet's irregular forms (its *.exc files, when the database has
+// them) for word forms: the format service/word_forms.h reads.
+//
+// Returns kOk when the files are written. Returns kFileError with `*error` set when a
 // file cannot be read or written ("PATH: strerror") or a database line is malformed
 // ("PATH:LINE: what"); the output files are then as they were, unless only the index
 // failed to be written, in which case PREFIX.dat is already the new one.

@@ -1,0 +1,62 @@
+#include "service/text_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "service/thesaurus.h"
+
+namespace quorlex {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& path, int error) {
+  ThesaurusError::Kind kind = error == ENOENT || error == ENOTDIR ? ThesaurusError::Kind::kNotFound
+                              : error == EACCES || error == EPERM ? ThesaurusError::Kind::kPermission
+                                                                  : ThesaurusError::Kind::kSystem;
+  throw ThesaurusError(kind, path, std::strerror(error));
+}
+
+struct CloseFile {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, CloseFile>;
+
+File openReadable(const std::string& path) {
+  File file(std::fopen(path.c_str(), "rb"));
+  if (!file) fail(path, errno);
+  return file;
+}
+
+}  // namespace
+
+void checkReadable(const std::string& path) {
+  File file = openReadable(path);
+  // A folder opens, and fails at the first read (EISDIR).
+  std::getc(file.get());
+  if (std::ferror(file.get())) fail(path, errno);
+}
+
+std::string readTextFile(const std::string& path) {
+  File file = openReadable(path);
+  std::string text;
+  char buffer[64 * 1024];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, got);
+  if (std::ferror(file.get())) fail(path, errno);
+  return text;
+}
+
+void forEachLine(std::string_view text, const std::function<void(std::string_view)>& line) {
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view current = text.substr(0, end);
+    if (!current.empty() && current.back() == '\r') current.remove_suffix(1);
+    line(current);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
+}  // namespace quorlex

@@ -1,0 +1,427 @@
+#include "service/thesaurus.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "runtime/culture.h"
+#include "service/text_file.h"
+#include "service/thesaurus_impl.h"
+
+namespace quorlex {
+
+namespace {
+
+constexpr const char kReplacement[] = "\xEF\xBF\xBD";
+constexpr const char kHunspellFolder[] = "/usr/share/hunspell";
+constexpr const char kWordNetFolder[] = "/usr/share/wordnet";
+// The forms file the English thesaurus is installed with, for every English thesaurus.
+constexpr const char kEnglishFormsFile[] = "th_en_US_wordnet.forms";
+
+bool exists(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
+std::string baseName(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string withoutExtension(const std::string& path, std::string_view extension) {
+  if (path.size() > extension.size() &&
+      path.compare(path.size() - extension.size(), extension.size(), extension) == 0) {
+    return path.substr(0, path.size() - extension.size());
+  }
+  return path;
+}
+
+// "th_de_DE_v2" gives "de_DE", "thes_fr" "fr", "en_small" "en": a two-letter code (or
+// three letters with a region), then an optional region, then the end or '_'.
+std::string languageOf(const std::string& idxPath) {
+  std::string name = withoutExtension(baseName(idxPath), ".idx");
+  for (std::string_view prefix : {"th_", "thes_", "hyph_"}) {
+    if (name.rfind(prefix, 0) == 0) {
+      name.erase(0, prefix.size());
+      break;
+    }
+  }
+  auto lower = [&](std::size_t i) { return i < name.size() && std::islower(static_cast<unsigned char>(name[i])); };
+  auto upper = [&](std::size_t i) { return i < name.size() && std::isupper(static_cast<unsigned char>(name[i])); };
+  auto ends = [&](std::size_t i) { return i == name.size() || name[i] == '_' || name[i] == '-'; };
+  std::size_t letters = lower(0) && lower(1) ? (lower(2) ? 3 : 2) : 0;
+  if (letters == 0) return "";
+  bool region = name.size() > letters + 2 && name[letters] == '_' && upper(letters + 1) &&
+                upper(letters + 2) && ends(letters + 3);
+  if (region) return name.substr(0, letters + 3);
+  return letters == 2 && ends(2) ? name.substr(0, 2) : "";
+}
+
+// The Hunspell dictionary for `language` in `folder`: the language itself, else its
+// main region (de -> de_DE), else the first region found.
+std::string hunspellFor(const std::string& language, const std::string& folder) {
+  if (language.empty()) return "";
+  std::string base = language.substr(0, language.find('_'));
+  std::string upper;
+  for (char c : base) upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  for (const std::string& name : {language, base, base + "_" + upper}) {
+    if (exists(folder + "/" + name + ".dic") && exists(folder + "/" + name + ".aff")) {
+      return folder + "/" + name;
+    }
+  }
+  std::vector<std::string> regions;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* item = readdir(dir)) {
+      std::string file = item->d_name;
+      if (file.rfind(base + "_", 0) == 0 && file.size() > 4 &&
+          file.compare(file.size() - 4, 4, ".dic") == 0) {
+        regions.push_back(file.substr(0, file.size() - 4));
+      }
+    }
+    closedir(dir);
+  }
+  std::sort(regions.begin(), regions.end());
+  for (const std::string& name : regions) {
+    if (exists(folder + "/" + name + ".aff")) return folder + "/" + name;
+  }
+  return "";
+}
+
+// The first two lines of the index: the character set's name, and the declared count,
+// which must not be negative.
+void readHeader(const std::string& idx, std::string* charset) {
+  std::FILE* file = std::fopen(idx.c_str(), "rb");
+  if (file == nullptr) return;
+  std::string lines[2];
+  for (std::string& line : lines) {
+    int c;
+    while ((c = std::getc(file)) != EOF && c != '\n' && line.size() < 4096) {
+      line.push_back(static_cast<char>(c));
+    }
+  }
+  std::fclose(file);
+  // The core reads the count with atoi and fails on a negative one, with its own
+  // error lines; it is said here first, as an error of the file.
+  if (std::atoi(lines[1].c_str()) < 0) {
+    throw ThesaurusError(ThesaurusError::Kind::kFormat, idx,
+                         "not a thesaurus index: it declares a negative count of entries");
+  }
+  std::string_view name = lines[0];
+  if (name.substr(0, 3) == "\xEF\xBB\xBF") name.remove_prefix(3);
+  auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  while (!name.empty() && blank(name.front())) name.remove_prefix(1);
+  while (!name.empty() && blank(name.back())) name.remove_suffix(1);
+  *charset = std::string(name);
+}
+
+// A trailing parenthesised note: "joyful (similar term)" is "joyful" of the kind
+// "similar term".
+Synonym splitSynonym(std::string text) {
+  if (text.size() > 3 && text.back() == ')') {
+    std::size_t open = text.rfind(" (");
+    if (open != std::string::npos && open > 0 &&
+        text.find(')', open) == text.size() - 1) {
+      std::string kind = text.substr(open + 2, text.size() - open - 3);
+      if (!kind.empty()) {
+        text.resize(open);
+        return Synonym{std::move(text), std::move(kind)};
+      }
+    }
+  }
+  return Synonym{std::move(text), std::string(kPlainSynonym)};
+}
+
+}  // namespace
+
+std::string lowerUtf8(std::string_view word) {
+  const Culture& culture = currentCulture();
+  bool ascii = std::all_of(word.begin(), word.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  String lower = culture.toLower(ascii ? String(word.begin(), word.end()) : utf8ToWide(word));
+  if (std::all_of(lower.begin(), lower.end(), [](wchar_t c) { return c < 0x80; })) {
+    return std::string(lower.begin(), lower.end());
+  }
+  return wideToUtf8(lower);
+}
+
+const char* howName(How how) {
+  switch (how) {
+    case How::kExact:
+      return "exact";
+    case How::kLowerCase:
+      return "lower-case";
+    case How::kForms:
+      return "forms";
+  }
+  return "exact";
+}
+
+ThesaurusError::ThesaurusError(Kind kind, std::string path, std::string reason)
+    : std::runtime_error(path + ": " + reason),
+      kind_(kind),
+      path_(std::move(path)),
+      reason_(std::move(reason)) {}
+
+ThesaurusOptions ThesaurusOptions::forPrefix(const std::string& prefix) {
+  ThesaurusOptions options;
+  options.idx = prefix + ".idx";
+  options.dat = prefix + ".dat";
+  return options;
+}
+
+// ## Impl
+
+Thesaurus::Impl::Impl(const ThesaurusOptions& options) : idx(options.idx), dat(options.dat) {
+  checkReadable(idx);
+  checkReadable(dat);
+  readHeader(idx, &charset);
+  wordvane_ = std::make_unique<Wordvane>(idx.c_str(), dat.c_str());
+  if (wordvane_->get_th_encoding() == nullptr) {
+    throw ThesaurusError(ThesaurusError::Kind::kSystem, idx, "the thesaurus could not be loaded");
+  }
+  toFile_ = Converter::open("UTF-8", charset, Converter::Failure::kReject);
+  toUtf8_ = Converter::open(charset, "UTF-8", Converter::Failure::kReplace, kReplacement);
+  if (!toFile_ || !toUtf8_) {
+    // A character set iconv does not know: its text is taken for UTF-8.
+    toFile_ = Converter::open("UTF-8", "UTF-8", Converter::Failure::kReject);
+    toUtf8_ = Converter::open("UTF-8", "UTF-8", Converter::Failure::kReplace, kReplacement);
+    charsetKnown = false;
+  }
+  language = options.language.empty() ? languageOf(idx) : options.language;
+  if (!options.dataDir.empty() && !language.empty()) {
+    for (const std::string& name : {language, language.substr(0, language.find('_'))}) {
+      std::string path = options.dataDir + "/stop_" + name + ".txt";
+      if (exists(path)) {
+        stopListPath = path;
+        break;
+      }
+    }
+  }
+  if (options.forms) openForms(options);
+}
+
+void Thesaurus::Impl::openForms(const ThesaurusOptions& options) {
+  std::string hunspell = options.hunspell;
+  if (hunspell.empty()) {
+    const char* fromEnvironment = std::getenv("QUORLEX_HUNSPELL");
+    if (fromEnvironment != nullptr) hunspell = fromEnvironment;
+  }
+  std::unique_ptr<HunspellDictionary> dictionary;
+  if (!hunspell.empty()) {
+    dictionary = std::make_unique<HunspellDictionary>(hunspell);
+  } else {
+    std::string found = hunspellFor(language, kHunspellFolder);
+    if (!found.empty()) dictionary = std::make_unique<HunspellDictionary>(found);
+  }
+
+  std::unique_ptr<IrregularForms> irregular;
+  bool english = language == "en" || language.rfind("en_", 0) == 0;
+  if (english) {
+    std::string beside = withoutExtension(idx, ".idx") + ".forms";
+    std::string installed = options.dataDir.empty() ? "" : options.dataDir + "/" + kEnglishFormsFile;
+    if (!options.irregular.empty()) {
+      irregular = std::make_unique<IrregularForms>(IrregularForms::readFile(options.irregular));
+    } else if (exists(beside)) {
+      irregular = std::make_unique<IrregularForms>(IrregularForms::readFile(beside));
+    } else if (!installed.empty() && exists(installed)) {
+      irregular = std::make_unique<IrregularForms>(IrregularForms::readFile(installed));
+    } else if (exists(std::string(kWordNetFolder) + "/verb.exc")) {
+      irregular = std::make_unique<IrregularForms>(IrregularForms::readWordNet(kWordNetFolder));
+    }
+  }
+  if (!english && dictionary == nullptr) {
+    formsNote = language.empty()
+                    ? "the language of " + idx + " is not known from its name, so word forms are unavailable (name a dictionary with --hunspell)"
+                    : "no Hunspell dictionary for " + language + " in " + kHunspellFolder +
+                          ", so word forms are unavailable";
+    return;
+  }
+  forms_ = std::make_unique<WordForms>(language, std::move(irregular), std::move(dictionary));
+}
+
+std::optional<std::string> Thesaurus::Impl::toFile(std::string_view utf8) const {
+  std::string converted;
+  if (!toFile_->convert(utf8, &converted)) return std::nullopt;
+  return converted;
+}
+
+std::string Thesaurus::Impl::toUtf8(std::string_view fileText) const {
+  std::string converted;
+  toUtf8_->convert(fileText, &converted);
+  return converted;
+}
+
+bool Thesaurus::Impl::isFileEntry(std::string_view fileWord) const {
+  int count = wordvane_->entryCount();
+  // The index is in byte order wherever lookups work; a NUL cannot be in an entry.
+  if (fileWord.find('\0') != std::string_view::npos) return false;
+  int low = 0;
+  int high = count;
+  while (low < high) {
+    int middle = low + (high - low) / 2;
+    if (std::string_view(wordvane_->entryWord(middle)) < fileWord) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low < count && fileWord == wordvane_->entryWord(low);
+}
+
+bool Thesaurus::Impl::isEntry(std::string_view utf8) const {
+  std::optional<std::string> word = toFile(utf8);
+  return word && isFileEntry(*word);
+}
+
+bool Thesaurus::Impl::meanings(std::string_view utf8, std::vector<Meaning>* meanings) const {
+  meanings->clear();
+  std::optional<std::string> word = toFile(utf8);
+  if (!word || word->size() > static_cast<std::size_t>(INT32_MAX)) return false;
+  mentry* found = nullptr;
+  int count = wordvane_->Lookup(word->data(), static_cast<int>(word->size()), &found);
+  if (count == 0) return false;
+  MeaningList owner(*wordvane_, found, count);
+  for (int i = 0; i < count; ++i) {
+    const mentry& entry = found[i];
+    // A meaning line the data file ended before has nothing to show.
+    if (entry.nsyn == 0 || entry.gloss == nullptr) continue;
+    Meaning meaning;
+    std::string_view gloss = entry.gloss;
+    std::string_view first = entry.synlist[0];
+    // The gloss is the label, a space and the first synonym, unless the core found that
+    // too long and kept the first synonym alone.
+    if (gloss.size() > first.size()) meaning.label = toUtf8(gloss.substr(0, gloss.size() - first.size() - 1));
+    meaning.gloss = toUtf8(gloss);
+    for (int k = 0; k < entry.nsyn; ++k) {
+      meaning.synonyms.push_back(splitSynonym(toUtf8(entry.synlist[k])));
+    }
+    meanings->push_back(std::move(meaning));
+  }
+  return true;
+}
+
+std::optional<std::pair<std::string, How>> Thesaurus::Impl::exactEntry(std::string_view word) const {
+  if (isEntry(word)) return std::make_pair(std::string(word), How::kExact);
+  std::string lower = lowerUtf8(word);
+  if (lower != word && isEntry(lower)) return std::make_pair(lower, How::kLowerCase);
+  return std::nullopt;
+}
+
+std::vector<std::string> Thesaurus::Impl::formEntries(std::string_view word) const {
+  std::vector<std::string> result;
+  if (forms_ == nullptr) return result;
+  // A base form absent as given is tried lower-cased too: Hunspell keeps the capitals
+  // of German nouns ("Haus") where a thesaurus may index "haus".
+  auto entryOf = [this](const std::string& candidate) -> std::optional<std::string> {
+    if (isEntry(candidate)) return candidate;
+    std::string lower = lowerUtf8(candidate);
+    if (lower != candidate && isEntry(lower)) return lower;
+    return std::nullopt;
+  };
+  auto isEntryHere = [&entryOf](const std::string& candidate) { return entryOf(candidate).has_value(); };
+  std::string lower = lowerUtf8(word);
+  for (std::string_view form : {std::string_view(word), std::string_view(lower)}) {
+    for (const std::string& base : forms_->baseForms(form, isEntryHere)) {
+      std::string entry = *entryOf(base);
+      if (entry != word && std::find(result.begin(), result.end(), entry) == result.end()) {
+        result.push_back(std::move(entry));
+      }
+    }
+    if (!result.empty() || lower == word) break;
+  }
+  return result;
+}
+
+std::vector<Entry> Thesaurus::Impl::lookup(std::string_view word, bool useForms) const {
+  std::vector<Entry> entries;
+  Entry entry;
+  if (auto exact = exactEntry(word)) {
+    if (meanings(exact->first, &entry.meanings)) {
+      entry.found = std::move(exact->first);
+      entry.how = exact->second;
+      entries.push_back(std::move(entry));
+      return entries;
+    }
+  }
+  if (!useForms) return entries;
+  for (std::string& base : formEntries(word)) {
+    if (!meanings(base, &entry.meanings)) continue;
+    entry.found = std::move(base);
+    entry.how = How::kForms;
+    entries.push_back(std::move(entry));
+    entry = Entry();
+  }
+  return entries;
+}
+
+std::string Thesaurus::Impl::wordAt(std::size_t i) const {
+  return toUtf8(wordvane_->entryWord(static_cast<int>(i)));
+}
+
+std::pair<std::size_t, std::size_t> Thesaurus::Impl::prefixRange(std::string_view prefix) const {
+  std::optional<std::string> word = toFile(prefix);
+  if (!word) return {0, 0};
+  int count = wordvane_->entryCount();
+  auto firstAtLeast = [&](auto&& below) {
+    int low = 0;
+    int high = count;
+    while (low < high) {
+      int middle = low + (high - low) / 2;
+      if (below(std::string_view(wordvane_->entryWord(middle)))) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    return static_cast<std::size_t>(low);
+  };
+  std::string_view p = *word;
+  std::size_t first = firstAtLeast([&](std::string_view entry) { return entry < p; });
+  std::size_t last = firstAtLeast([&](std::string_view entry) {
+    return entry.substr(0, p.size()) <= p;
+  });
+  return {first, std::max(first, last)};
+}
+
+// ## Thesaurus
+
+Thesaurus::Thesaurus(const ThesaurusOptions& options) : impl_(std::make_unique<Impl>(options)) {}
+Thesaurus::~Thesaurus() = default;
+Thesaurus::Thesaurus(Thesaurus&&) noexcept = default;
+Thesaurus& Thesaurus::operator=(Thesaurus&&) noexcept = default;
+
+std::vector<Entry> Thesaurus::lookup(std::string_view word, bool forms) const {
+  return impl_->lookup(word, forms);
+}
+
+std::vector<std::string> Thesaurus::baseForms(std::string_view word) const {
+  std::vector<std::string> result;
+  if (auto exact = impl_->exactEntry(word)) result.push_back(exact->first);
+  for (std::string& base : impl_->formEntries(word)) {
+    if (std::find(result.begin(), result.end(), base) == result.end()) result.push_back(std::move(base));
+  }
+  return result;
+}
+
+bool Thesaurus::contains(std::string_view word) const { return impl_->isEntry(word); }
+std::size_t Thesaurus::size() const { return impl_->size(); }
+std::string Thesaurus::wordAt(std::size_t i) const { return impl_->wordAt(i); }
+std::pair<std::size_t, std::size_t> Thesaurus::prefixRange(std::string_view prefix) const {
+  return impl_->prefixRange(prefix);
+}
+const std::string& Thesaurus::idxPath() const { return impl_->idx; }
+const std::string& Thesaurus::datPath() const { return impl_->dat; }
+const std::string& Thesaurus::charset() const { return impl_->charset; }
+bool Thesaurus::charsetKnown() const { return impl_->charsetKnown; }
+const std::string& Thesaurus::language() const { return impl_->language; }
+bool Thesaurus::formsAvailable() const { return impl_->forms() != nullptr; }
+const std::string& Thesaurus::formsNote() const { return impl_->formsNote; }
+const std::string& Thesaurus::stopListPath() const { return impl_->stopListPath; }
+
+}  // namespace quorlex

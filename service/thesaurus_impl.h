@@ -1,0 +1,68 @@
+// What Thesaurus holds, for the parts of service/ built on it (the rewrite engine) and
+// the servers' searches over the entries.
+#ifndef QUORLEX_SERVICE_THESAURUS_IMPL_H_
+#define QUORLEX_SERVICE_THESAURUS_IMPL_H_
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/wordvane.h"
+#include "runtime/charset.h"
+#include "service/thesaurus.h"
+#include "service/word_forms.h"
+
+namespace quorlex {
+
+// `word` (UTF-8) lower-cased under the calling thread's culture.
+std::string lowerUtf8(std::string_view word);
+
+class Thesaurus::Impl {
+ public:
+  explicit Impl(const ThesaurusOptions& options);
+
+  // The word in the file's character set; nullopt when it has no place there.
+  std::optional<std::string> toFile(std::string_view utf8) const;
+  // File text in UTF-8; what does not decode becomes U+FFFD.
+  std::string toUtf8(std::string_view fileText) const;
+
+  // True when `fileWord` (file's character set) is an index entry.
+  bool isFileEntry(std::string_view fileWord) const;
+  bool isEntry(std::string_view utf8) const;
+  // The meanings of the exact entry `utf8`; false when it is none or unreadable.
+  bool meanings(std::string_view utf8, std::vector<Meaning>* meanings) const;
+
+  // The entry `word` is found under without forms, as given then lower-cased, with how.
+  std::optional<std::pair<std::string, How>> exactEntry(std::string_view word) const;
+  // The base forms of `word` that are entries (not the word itself), as lookup uses them.
+  std::vector<std::string> formEntries(std::string_view word) const;
+
+  const WordForms* forms() const { return forms_.get(); }
+
+  std::vector<Entry> lookup(std::string_view word, bool useForms) const;
+  std::size_t size() const { return static_cast<std::size_t>(wordvane_->entryCount()); }
+  std::string wordAt(std::size_t i) const;
+  std::pair<std::size_t, std::size_t> prefixRange(std::string_view prefix) const;
+
+  std::string idx;
+  std::string dat;
+  std::string charset;
+  bool charsetKnown = true;
+  std::string language;
+  std::string formsNote;
+  std::string stopListPath;
+
+ private:
+  void openForms(const ThesaurusOptions& options);
+
+  std::unique_ptr<Wordvane> wordvane_;
+  std::optional<Converter> toFile_;
+  std::optional<Converter> toUtf8_;
+  std::unique_ptr<WordForms> forms_;
+};
+
+}  // namespace quorlex
+
+#endif  // QUORLEX_SERVICE_THESAURUS_IMPL_H_

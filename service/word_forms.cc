@@ -1,0 +1,423 @@
+#include "service/word_forms.h"
+
+#include <hunspell/hunspell.hxx>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "service/thesaurus.h"
+#include "service/text_file.h"
+
+namespace quorlex {
+
+namespace {
+
+constexpr std::string_view kFormsFileHeader = "# quorlex irregular forms 1";
+
+// WordNet's detachment rules, noun, verb and adjective rules in its order: an inflected
+// ending and what replaces it in the base. The possessive endings come last.
+struct Detachment {
+  std::string_view ending;
+  std::string_view base;
+};
+constexpr Detachment kDetachments[] = {
+    {"s", ""},    {"ses", "s"}, {"xes", "x"}, {"zes", "z"}, {"ches", "ch"}, {"shes", "sh"},
+    {"men", "man"}, {"ies", "y"}, {"es", "e"}, {"es", ""},  {"ed", "e"},    {"ed", ""},
+    {"ing", "e"}, {"ing", ""},  {"er", ""},   {"est", ""},  {"er", "e"},    {"est", "e"},
+    {"'s", ""},   {"\xE2\x80\x99s", ""},
+};
+
+bool endsWith(std::string_view text, std::string_view ending) {
+  return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
+}
+
+void addOnce(std::vector<std::string>* list, std::string word) {
+  if (std::find(list->begin(), list->end(), word) == list->end()) list->push_back(std::move(word));
+}
+
+bool contains(const std::vector<std::string>& list, std::string_view word) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+bool isVowel(char c) { return std::strchr("aeiou", c) != nullptr; }
+
+// Consonant-vowel-consonant at the end ("stop", "run"): English doubles the last letter
+// before a vowel ending ("stopped", "running"). Whether the stress allows it is left to
+// the dictionary that checks the result.
+bool doublesLast(std::string_view word) {
+  std::size_t n = word.size();
+  return n >= 3 && !isVowel(word[n - 1]) && std::strchr("wxy", word[n - 1]) == nullptr &&
+         isVowel(word[n - 2]) && !isVowel(word[n - 3]);
+}
+
+// The regular English forms of `base` for an inflection, most likely first.
+std::vector<std::string> englishForms(std::string_view base, Inflection inflection) {
+  std::vector<std::string> forms;
+  if (base.empty()) return forms;
+  std::string word(base);
+  char last = word.back();
+  bool consonantY = last == 'y' && word.size() > 1 && !isVowel(word[word.size() - 2]);
+  std::string stem = word.substr(0, word.size() - 1);
+  std::string doubled = word + last;
+  auto vowelEnding = [&](const std::string& ending) {
+    if (last == 'e') {
+      forms.push_back(stem + ending);
+    } else if (consonantY && ending[0] != 'i') {
+      forms.push_back(stem + "i" + ending);
+    } else if (doublesLast(word)) {
+      forms.push_back(doubled + ending);
+    }
+    forms.push_back(word + ending);
+  };
+  switch (inflection) {
+    case Inflection::kPlural:
+      if (consonantY) forms.push_back(stem + "ies");
+      if (endsWith(word, "s") || endsWith(word, "x") || endsWith(word, "z") ||
+          endsWith(word, "ch") || endsWith(word, "sh") || endsWith(word, "o")) {
+        forms.push_back(word + "es");
+      }
+      forms.push_back(word + "s");
+      break;
+    case Inflection::kPast:
+      vowelEnding("ed");
+      break;
+    case Inflection::kGerund:
+      if (endsWith(word, "ie")) forms.push_back(word.substr(0, word.size() - 2) + "ying");
+      if (endsWith(word, "ee")) forms.push_back(word + "ing");
+      vowelEnding("ing");
+      break;
+    case Inflection::kComparative:
+      vowelEnding("er");
+      break;
+    case Inflection::kSuperlative:
+      vowelEnding("est");
+      break;
+    case Inflection::kNone:
+    case Inflection::kOther:
+      break;
+  }
+  return forms;
+}
+
+}  // namespace
+
+// ## HunspellDictionary
+
+HunspellDictionary::HunspellDictionary(const std::string& prefix) : prefix_(prefix) {
+  std::string aff = prefix + ".aff";
+  std::string dic = prefix + ".dic";
+  // Hunspell takes a missing file for an empty dictionary; say what is wrong instead.
+  for (const std::string& path : {aff, dic}) checkReadable(path);
+  hunspell_ = std::make_unique<Hunspell>(aff.c_str(), dic.c_str());
+  std::string charset = hunspell_->get_dict_encoding();
+  toDictionary_ = Converter::open("UTF-8", charset, Converter::Failure::kReject);
+  fromDictionary_ =
+      Converter::open(charset, "UTF-8", Converter::Failure::kReplace, "\xEF\xBF\xBD");
+  if (!toDictionary_ || !fromDictionary_) {
+    throw ThesaurusError(ThesaurusError::Kind::kFormat, aff,
+                         "unknown character set '" + charset + "'");
+  }
+}
+
+HunspellDictionary::~HunspellDictionary() = default;
+
+std::optional<std::string> HunspellDictionary::toDictionary(std::string_view word) const {
+  std::string converted;
+  if (!toDictionary_->convert(word, &converted)) return std::nullopt;
+  return converted;
+}
+
+std::string HunspellDictionary::fromDictionary(const std::string& text) const {
+  std::string converted;
+  fromDictionary_->convert(text, &converted);
+  return converted;
+}
+
+bool HunspellDictionary::spell(std::string_view word) const {
+  std::optional<std::string> converted = toDictionary(word);
+  if (!converted) return false;
+  std::lock_guard<std::mutex> hold(lock_);
+  return hunspell_->spell(*converted);
+}
+
+std::vector<std::string> HunspellDictionary::stems(std::string_view word) const {
+  std::vector<std::string> result;
+  std::optional<std::string> converted = toDictionary(word);
+  if (!converted) return result;
+  std::vector<std::string> found;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    found = hunspell_->stem(*converted);
+  }
+  for (const std::string& stem : found) addOnce(&result, fromDictionary(stem));
+  return result;
+}
+
+std::vector<std::string> HunspellDictionary::suffixStems(std::string_view word) const {
+  std::vector<std::string> result;
+  std::optional<std::string> converted = toDictionary(word);
+  if (!converted) return result;
+  std::vector<std::string> analyses;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    analyses = hunspell_->analyze(*converted);
+  }
+  // An analysis is " st:STEM fl:X ..."; a prefix shows before the stem, as a morpheme
+  // ("pro st:ducts") or a flag (" fl:C st:scribe").
+  for (const std::string& analysis : analyses) {
+    std::size_t stem = analysis.find("st:");
+    if (stem == std::string::npos ||
+        analysis.find_first_not_of(" \t") < stem) {
+      continue;
+    }
+    std::size_t end = analysis.find_first_of(" \t", stem);
+    addOnce(&result, fromDictionary(analysis.substr(stem + 3, end == std::string::npos
+                                                                  ? std::string::npos
+                                                                  : end - stem - 3)));
+  }
+  return result;
+}
+
+// ## IrregularForms
+
+void IrregularForms::add(std::string form, Part part, std::string base) {
+  std::vector<Base>& bases = forms_[std::move(form)];
+  for (const Base& known : bases) {
+    if (known.part == part && known.word == base) return;
+  }
+  bases.push_back(Base{part, std::move(base)});
+}
+
+const std::vector<IrregularForms::Base>& IrregularForms::bases(std::string_view form) const {
+  static const std::vector<Base> kNone;
+  auto found = forms_.find(form);
+  return found == forms_.end() ? kNone : found->second;
+}
+
+namespace {
+
+constexpr char kPartLetters[] = {'n', 'v', 'a', 'r'};
+
+std::string spaced(std::string word) {
+  std::replace(word.begin(), word.end(), '_', ' ');
+  return word;
+}
+
+std::string underscored(std::string word) {
+  std::replace(word.begin(), word.end(), ' ', '_');
+  return word;
+}
+
+std::vector<std::string_view> splitFields(std::string_view line, char separator) {
+  std::vector<std::string_view> fields;
+  while (true) {
+    std::size_t end = line.find(separator);
+    std::string_view field = line.substr(0, end);
+    if (!field.empty()) fields.push_back(field);
+    if (end == std::string_view::npos) break;
+    line.remove_prefix(end + 1);
+  }
+  return fields;
+}
+
+}  // namespace
+
+IrregularForms IrregularForms::readFile(const std::string& path) {
+  std::string text = readTextFile(path);
+  IrregularForms forms;
+  std::size_t number = 0;
+  forEachLine(text, [&](std::string_view line) {
+    ++number;
+    if (number == 1) {
+      if (line != kFormsFileHeader) {
+        throw ThesaurusError(ThesaurusError::Kind::kFormat, path,
+                             "not a forms file (its first line is not \"" +
+                                 std::string(kFormsFileHeader) + "\")");
+      }
+      return;
+    }
+    if (line.empty()) return;
+    std::vector<std::string_view> fields = splitFields(line, '\t');
+    const char* part = fields.size() >= 3 && fields[1].size() == 1
+                           ? static_cast<const char*>(std::memchr(kPartLetters, fields[1][0], 4))
+                           : nullptr;
+    if (part == nullptr) {
+      throw ThesaurusError(ThesaurusError::Kind::kFormat, path,
+                           "line " + std::to_string(number) + " is not FORM, PART, BASE...");
+    }
+    for (std::size_t i = 2; i < fields.size(); ++i) {
+      forms.add(spaced(std::string(fields[0])), static_cast<Part>(part - kPartLetters),
+                spaced(std::string(fields[i])));
+    }
+  });
+  if (number == 0) {
+    throw ThesaurusError(ThesaurusError::Kind::kFormat, path, "not a forms file (it is empty)");
+  }
+  return forms;
+}
+
+IrregularForms IrregularForms::readWordNet(const std::string& wordNetDir) {
+  IrregularForms forms;
+  const char* files[] = {"noun.exc", "verb.exc", "adj.exc", "adv.exc"};
+  for (int part = 0; part < 4; ++part) {
+    std::string text = readTextFile(wordNetDir + "/" + files[part]);
+    forEachLine(text, [&](std::string_view line) {
+      std::vector<std::string_view> fields = splitFields(line, ' ');
+      for (std::size_t i = 1; i < fields.size(); ++i) {
+        forms.add(spaced(std::string(fields[0])), static_cast<Part>(part),
+                  spaced(std::string(fields[i])));
+      }
+    });
+  }
+  return forms;
+}
+
+std::string IrregularForms::toFileText() const {
+  std::string text(kFormsFileHeader);
+  text += '\n';
+  for (const auto& [form, bases] : forms_) {
+    for (int part = 0; part < 4; ++part) {
+      std::string line;
+      for (const Base& base : bases) {
+        if (static_cast<int>(base.part) == part) line += '\t' + underscored(base.word);
+      }
+      if (line.empty()) continue;
+      text += underscored(form) + '\t' + kPartLetters[part] + line + '\n';
+    }
+  }
+  return text;
+}
+
+// ## WordForms
+
+WordForms::WordForms(std::string language, std::unique_ptr<IrregularForms> irregular,
+                     std::unique_ptr<HunspellDictionary> dictionary)
+    : language_(std::move(language)),
+      english_(language_ == "en" || language_.rfind("en_", 0) == 0),
+      irregular_(std::move(irregular)),
+      dictionary_(std::move(dictionary)) {}
+
+WordForms::~WordForms() = default;
+
+std::vector<std::string> WordForms::englishCandidates(std::string_view word) const {
+  std::vector<std::string> candidates;
+  if (irregular_ != nullptr) {
+    for (const IrregularForms::Base& base : irregular_->bases(word)) {
+      addOnce(&candidates, base.word);
+    }
+  }
+  for (const Detachment& rule : kDetachments) {
+    if (word.size() > rule.ending.size() && endsWith(word, rule.ending)) {
+      addOnce(&candidates,
+              std::string(word.substr(0, word.size() - rule.ending.size())) +
+                  std::string(rule.base));
+    }
+  }
+  return candidates;
+}
+
+std::vector<std::string> WordForms::baseForms(
+    std::string_view word, const std::function<bool(const std::string&)>& isEntry) const {
+  std::vector<std::string> result;
+  if (!english_) {
+    if (dictionary_ == nullptr) return result;
+    for (std::string& stem : dictionary_->stems(word)) {
+      if (stem != word && isEntry(stem)) addOnce(&result, std::move(stem));
+    }
+    return result;
+  }
+
+  // Irregular forms are taken as they are. The rules make bases that happen to be
+  // entries ("uses" gives "us", "makes" "mak"): where Hunspell's suffix rules confirm
+  // some of them, those are kept; else those it knows for words.
+  std::vector<std::string> irregular;
+  if (irregular_ != nullptr) {
+    for (const IrregularForms::Base& base : irregular_->bases(word)) {
+      addOnce(&irregular, base.word);
+    }
+  }
+  std::vector<std::string> ruled;
+  for (std::string& candidate : englishCandidates(word)) {
+    if (candidate == word || !isEntry(candidate)) continue;
+    if (contains(irregular, candidate)) {
+      addOnce(&result, std::move(candidate));
+    } else {
+      ruled.push_back(std::move(candidate));
+    }
+  }
+  if (dictionary_ != nullptr && !ruled.empty()) {
+    std::vector<std::string> confirmed;
+    std::vector<std::string> stems = dictionary_->suffixStems(word);
+    for (const std::string& candidate : ruled) {
+      if (contains(stems, candidate)) confirmed.push_back(candidate);
+    }
+    if (confirmed.empty()) {
+      for (const std::string& candidate : ruled) {
+        if (dictionary_->spell(candidate)) confirmed.push_back(candidate);
+      }
+    }
+    ruled = std::move(confirmed);
+  }
+  for (std::string& candidate : ruled) addOnce(&result, std::move(candidate));
+  return result;
+}
+
+Inflection WordForms::inflection(std::string_view word, std::string_view base) const {
+  if (word == base) return Inflection::kNone;
+  if (!english_) return Inflection::kOther;
+  if (irregular_ != nullptr) {
+    for (const IrregularForms::Base& irregular : irregular_->bases(word)) {
+      if (irregular.word != base) continue;
+      switch (irregular.part) {
+        case IrregularForms::Part::kNoun:
+          return Inflection::kPlural;
+        case IrregularForms::Part::kVerb:
+          if (endsWith(word, "ing")) return Inflection::kGerund;
+          return endsWith(word, "s") ? Inflection::kPlural : Inflection::kPast;
+        case IrregularForms::Part::kAdjective:
+        case IrregularForms::Part::kAdverb:
+          return endsWith(word, "st") ? Inflection::kSuperlative : Inflection::kComparative;
+      }
+    }
+  }
+  if (endsWith(word, "ing")) return Inflection::kGerund;
+  if (endsWith(word, "ed")) return Inflection::kPast;
+  if (endsWith(word, "est")) return Inflection::kSuperlative;
+  if (endsWith(word, "er")) return Inflection::kComparative;
+  if (endsWith(word, "s")) return Inflection::kPlural;
+  return Inflection::kOther;
+}
+
+std::optional<std::string> WordForms::inflect(std::string_view synonym, std::string_view word,
+                                              std::string_view base) const {
+  if (word == base) return std::string(synonym);
+  if (dictionary_ == nullptr) return std::nullopt;
+  std::vector<std::string> forms;
+  // The change from base to word, made to the synonym: "house" -> "houses" makes "homes".
+  std::size_t common = 0;
+  while (common < word.size() && common < base.size() && word[common] == base[common]) ++common;
+  std::string_view baseEnding = base.substr(common);
+  if (synonym.size() > baseEnding.size() && endsWith(synonym, baseEnding)) {
+    forms.push_back(std::string(synonym.substr(0, synonym.size() - baseEnding.size())) +
+                    std::string(word.substr(common)));
+  }
+  if (english_) {
+    for (std::string& form : englishForms(synonym, inflection(word, base))) {
+      addOnce(&forms, std::move(form));
+    }
+  }
+  for (const std::string& form : forms) {
+    if (form == synonym || !dictionary_->spell(form)) continue;
+    bool based = english_ ? contains(englishCandidates(form), synonym) ||
+                                contains(dictionary_->suffixStems(form), synonym)
+                          : contains(dictionary_->stems(form), synonym);
+    if (based) return form;
+  }
+  return std::nullopt;
+}
+
+}  // namespace quorlex

@@ -1,0 +1,138 @@
+// Word forms: the base forms of an inflected word, and a base inflected like another
+// word. English takes WordNet's detachment rules and irregular forms, checked with
+// Hunspell when its dictionary is there; every other language takes Hunspell's stems.
+// All text is UTF-8.
+#ifndef QUORLEX_SERVICE_WORD_FORMS_H_
+#define QUORLEX_SERVICE_WORD_FORMS_H_
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/charset.h"
+
+class Hunspell;
+
+namespace quorlex {
+
+// A Hunspell dictionary, PREFIX.aff and PREFIX.dic, behind a UTF-8 interface. Hunspell
+// keeps state between calls, so calls take turns; all members may be called from any
+// number of threads.
+class HunspellDictionary {
+ public:
+  // Throws ThesaurusError when either file is missing or unreadable, or the character
+  // set its SET line names is unknown.
+  explicit HunspellDictionary(const std::string& prefix);
+  ~HunspellDictionary();
+  // Neither copyable nor movable: it owns the dictionary and the lock around it.
+  HunspellDictionary(const HunspellDictionary&) = delete;
+  HunspellDictionary& operator=(const HunspellDictionary&) = delete;
+
+  // True when `word` is a correct word of the dictionary.
+  bool spell(std::string_view word) const;
+  // Every stem Hunspell gives, prefixes stripped too, in its order.
+  std::vector<std::string> stems(std::string_view word) const;
+  // The stems reached by suffix rules alone (no prefix stripped), in Hunspell's order.
+  std::vector<std::string> suffixStems(std::string_view word) const;
+
+  const std::string& prefix() const { return prefix_; }
+
+ private:
+  // `word` in the dictionary's character set; nullopt when it has no place there.
+  std::optional<std::string> toDictionary(std::string_view word) const;
+  std::string fromDictionary(const std::string& text) const;
+
+  std::string prefix_;
+  std::unique_ptr<Hunspell> hunspell_;
+  std::optional<Converter> toDictionary_;
+  std::optional<Converter> fromDictionary_;
+  mutable std::mutex lock_;
+};
+
+// English irregular forms: each form with its part of speech and its bases ("ran" is a
+// verb form of "run"; "axes" a noun form of "ax" and "axis").
+class IrregularForms {
+ public:
+  enum class Part { kNoun, kVerb, kAdjective, kAdverb };
+  struct Base {
+    Part part;
+    std::string word;
+  };
+
+  // Reads a forms file: lines "FORM<TAB>PART<TAB>BASE[<TAB>BASE...]" with PART one of
+  // n, v, a, r, after a first line "# quorlex irregular forms 1"; '_' in a word stands
+  // for a space. Throws ThesaurusError when it cannot be read or is no forms file.
+  static IrregularForms readFile(const std::string& path);
+  // Reads WordNet's noun.exc, verb.exc, adj.exc and adv.exc in `wordNetDir`. Throws
+  // ThesaurusError when one cannot be read.
+  static IrregularForms readWordNet(const std::string& wordNetDir);
+
+  // The bases of `form`, in the order of the parts above; empty when it has none.
+  const std::vector<Base>& bases(std::string_view form) const;
+
+  // The forms file's text, as readFile reads it.
+  std::string toFileText() const;
+
+ private:
+  void add(std::string form, Part part, std::string base);
+
+  std::map<std::string, std::vector<Base>, std::less<>> forms_;
+};
+
+// What the rewrite needs to keep a word's inflection: the entry it was found under and
+// how it was inflected from it.
+enum class Inflection {
+  kNone,        // the word is its own base
+  kPlural,      // noun plural or verb third person: "houses", "jumps"
+  kPast,        // past tense or participle: "jumped", "ran"
+  kGerund,      // "jumping"
+  kComparative, // "happier", "better"
+  kSuperlative, // "happiest", "best"
+  kOther,       // a form of another language, or none of the above
+};
+
+class WordForms {
+ public:
+  // `language` as ThesaurusOptions names it; `irregular` only for English (may be
+  // null); `dictionary` may be null.
+  WordForms(std::string language, std::unique_ptr<IrregularForms> irregular,
+            std::unique_ptr<HunspellDictionary> dictionary);
+  ~WordForms();
+  WordForms(const WordForms&) = delete;
+  WordForms& operator=(const WordForms&) = delete;
+
+  bool english() const { return english_; }
+  bool canInflect() const { return dictionary_ != nullptr; }
+
+  // The candidate base forms of `word` (UTF-8, as it appears in text), most likely first,
+  // those for which `isEntry` holds (called with each candidate; the caller also tries
+  // a lower-cased one). The word itself is never among them.
+  std::vector<std::string> baseForms(std::string_view word,
+                                     const std::function<bool(const std::string&)>& isEntry) const;
+
+  // How `word` is inflected from `base`, one of its base forms.
+  Inflection inflection(std::string_view word, std::string_view base) const;
+
+  // `synonym` inflected as `word` is from `base`, checked to be a correct word whose base
+  // is `synonym`; nullopt when no such form can be made.
+  std::optional<std::string> inflect(std::string_view synonym, std::string_view word,
+                                     std::string_view base) const;
+
+ private:
+  // The bases WordNet's rules and irregular forms give, entries or not.
+  std::vector<std::string> englishCandidates(std::string_view word) const;
+
+  std::string language_;
+  bool english_;
+  std::unique_ptr<IrregularForms> irregular_;
+  std::unique_ptr<HunspellDictionary> dictionary_;
+};
+
+}  // namespace quorlex
+
+#endif  // QUORLEX_SERVICE_WORD_FORMS_H_

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make git pkg-config
   libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
+  libhunspell-dev hunspell-en-us hunspell-de-de hunspell-pl
   wordnet-base locales-all
   clang libclang-rt-14-dev valgrind man-db groff-base
   libboost-dev dict python3-pytest python3-jsonschema

@@ -408,6 +408,22 @@ class Rewriter::Engine {
     std::size_t size = text.size();
     std::size_t i = 0;
     while (i < size) {
+      // Runs of ASCII, most of any text, are taken whole.
+      if (p[i] < 0x80 && (utf8_ || byteChar_[p[i]] == p[i])) {
+        std::size_t j = i + 1;
+        if (isLetter(p[i])) {
+          while (j < size && p[j] < 0x80 && isLetter(p[j])) ++j;
+          letters(text.substr(i, j - i));
+          i = j;
+          continue;
+        }
+        if (p[i] != '\'') {
+          while (j < size && p[j] < 0x80 && !isLetter(p[j]) && p[j] != '\'') ++j;
+          others(text.substr(i, j - i));
+          i = j;
+          continue;
+        }
+      }
       wchar_t wide = 0;
       int length;
       if (utf8_) {
@@ -467,6 +483,27 @@ class Rewriter::Engine {
     appendToWord(bytes, wide);
   }
 
+  // A run of ASCII letters.
+  void letters(std::string_view run) {
+    if (!apostrophe_.empty()) {
+      appendToWord(apostrophe_, apostropheChar_);
+      apostrophe_.clear();
+    }
+    if (!longWord_ && wordBytes_.size() + run.size() <= kMaxWord) {
+      wordBytes_.append(run);
+      wordChars_.append(run.begin(), run.end());
+      return;
+    }
+    for (char c : run) appendToWord(std::string_view(&c, 1), static_cast<wchar_t>(c));
+  }
+
+  // A run of ASCII characters that are neither letters nor apostrophes.
+  void others(std::string_view run) {
+    endWord();
+    out_->append(run);
+    for (char c : run) note(static_cast<wchar_t>(c));
+  }
+
   void appendToWord(std::string_view bytes, wchar_t wide) {
     if (!longWord_ && wordBytes_.size() + bytes.size() <= kMaxWord) {
       wordBytes_.append(bytes);
@@ -487,12 +524,18 @@ class Rewriter::Engine {
   void other(std::string_view bytes, wchar_t wide) {
     endWord();
     out_->append(bytes);
+    note(wide);
+  }
+
+  // Where sentences start: after '.', '!' or '?', and after an empty line.
+  void note(wchar_t wide) {
     if (wide == L'.' || wide == L'!' || wide == L'?') {
       sentenceStart_ = true;
     } else if (wide == L'\n') {
       if (newline_) sentenceStart_ = true;
       newline_ = true;
-    } else if (!iswspace_l(static_cast<wint_t>(wide), unicodeLocale())) {
+    } else if (wide != L' ' && wide != L'\t' && wide != L'\r' &&
+               (wide < 0x80 || !iswspace_l(static_cast<wint_t>(wide), unicodeLocale()))) {
       newline_ = false;
     }
   }

@@ -2,12 +2,12 @@
 
 Run with Debian's Python (/usr/bin/python3: its python3-selenium and python3-pytest):
 
-    QUORLEX_BIN=build/bin/quorlex /usr/bin/python3 -m pytest tests/browser
+    QUORLEX_CLI=build/bin/quorlex QUORLEX_ENGLISH=build/share/quorlex/th_en_US_wordnet \
+      /usr/bin/python3 -m pytest tests/browser
 
 Settings, from the environment:
-  QUORLEX_BIN          the quorlex command (required)
-  QUORLEX_THESAURUS    the prefix of the English thesaurus pair; default: the one beside
-                       the command, ../share/quorlex/th_en_US_wordnet
+  QUORLEX_CLI          the quorlex command (required)
+  QUORLEX_ENGLISH      the prefix of the English thesaurus pair (required)
   QUORLEX_SCREENSHOTS  where each step's screenshot goes; default: browser-screenshots in
                        the build folder (the command's folder's parent)
   CHROMIUM, CHROMEDRIVER  the browser and its driver; default: chromium and chromedriver
@@ -19,53 +19,37 @@ import os
 import pathlib
 import re
 import shutil
-import socket
-import subprocess
+import sys
 import tempfile
-import time
-import urllib.error
-import urllib.request
 
 import pytest
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.support.ui import WebDriverWait
 
+# The servers' tests start the server the same way.
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "server"))
+from quorlex_server import Server, cli, english  # noqa: E402
+
 # Both databases are the same pair: the page only has to offer the choice and pass it on.
 DATABASES = ("en", "wordnet")
 WAIT_SECONDS = 20
 
 
-def _setting_path(name):
-    value = os.environ.get(name)
-    if not value:
-        pytest.fail(f"{name} is not set: the browser test needs it")
-    path = pathlib.Path(value)
-    if not path.exists():
-        pytest.fail(f"{name}: {path} does not exist")
-    return path
-
-
-def _program(variable, name):
+def _program(variable, name, package):
     found = os.environ.get(variable) or shutil.which(name)
     if not found:
-        pytest.fail(f"{name} is not on PATH and {variable} is not set (Debian: apt-get install {name.replace('chromedriver', 'chromium-driver')})")
+        pytest.fail(f"{name} is not on PATH and {variable} is not set (Debian: apt-get install {package})")
     return found
 
 
-def _free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 def _screenshot_folder():
-    binary = _setting_path("QUORLEX_BIN")
-    return pathlib.Path(os.environ.get("QUORLEX_SCREENSHOTS") or binary.resolve().parent.parent / "browser-screenshots")
+    return pathlib.Path(os.environ.get("QUORLEX_SCREENSHOTS") or
+                        pathlib.Path(cli()).resolve().parent.parent / "browser-screenshots")
 
 
 def pytest_report_header():
-    return f"screenshots: {_screenshot_folder()}" if os.environ.get("QUORLEX_BIN") else None
+    return f"screenshots: {_screenshot_folder()}"
 
 
 @pytest.fixture(scope="session")
@@ -80,46 +64,22 @@ def screenshots():
 @pytest.fixture(scope="session")
 def server(screenshots):
     """The real server on a free loopback port; yields its origin, "http://127.0.0.1:PORT"."""
-    binary = _setting_path("QUORLEX_BIN")
-    prefix = os.environ.get("QUORLEX_THESAURUS") or str(binary.resolve().parent.parent / "share/quorlex/th_en_US_wordnet")
-    if not pathlib.Path(prefix + ".idx").exists():
-        pytest.fail(f"no thesaurus {prefix}.idx (QUORLEX_THESAURUS names the prefix)")
-    port = _free_port()
-    command = [str(binary), "serve", "--http", f"127.0.0.1:{port}"]
+    args = []
     for name in DATABASES:
-        command += ["-t", f"{name}={prefix}", "--describe", f"{name}=English (WordNet 3.0)"]
-    log = open(screenshots / "server.log", "wb")
-    process = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT)
-    origin = f"http://127.0.0.1:{port}"
-    try:
-        deadline = time.monotonic() + 30
-        while True:
-            if process.poll() is not None:
-                pytest.fail(f"the server exited with {process.returncode}: {(screenshots / 'server.log').read_text()}")
-            try:
-                with urllib.request.urlopen(origin + "/", timeout=2) as response:
-                    if response.status == 200:
-                        break
-            except (urllib.error.URLError, ConnectionError):
-                pass
-            if time.monotonic() > deadline:
-                pytest.fail(f"the server did not answer on {origin} within 30 s")
-            time.sleep(0.1)
-        yield origin
-    finally:
-        process.terminate()
+        args += ["-t", f"{name}={english()}", "--describe", f"{name}=English (WordNet 3.0)"]
+    with Server(args, protocols=("http",)) as running:
         try:
-            process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
-        log.close()
+            yield f"http://127.0.0.1:{running.ports['http']}"
+        finally:
+            status = running.stop()
+            (screenshots / "server.log").write_text("".join(running.log))
+        assert status == 0, f"the server exited with {status} after SIGTERM"
 
 
 @pytest.fixture(scope="session")
 def browser():
     options = webdriver.ChromeOptions()
-    options.binary_location = _program("CHROMIUM", "chromium")
+    options.binary_location = _program("CHROMIUM", "chromium", "chromium")
     profile = tempfile.mkdtemp(prefix="quorlex-chromium-")
     flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
              "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -130,7 +90,7 @@ def browser():
         options.add_argument(flag)
     # The DevTools network events: every URL the page asks for.
     options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
-    driver = webdriver.Chrome(service=Service(_program("CHROMEDRIVER", "chromedriver")), options=options)
+    driver = webdriver.Chrome(service=Service(_program("CHROMEDRIVER", "chromedriver", "chromium-driver")), options=options)
     try:
         yield driver
     finally:

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds quorlex from nothing and runs every test suite:
-#   1. Debug with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors;
+#   1. Debug with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors, and
+#      the server under load and hostile clients in that build;
 #   2. Release, the build users get, with a brief run of the benchmarks; both this and the
 #      first run the page in headless Chromium, saving a screenshot of each step;
 #   3. ThreadSanitizer on lookups from many threads;
@@ -25,6 +26,9 @@ cmake -S . -B "$root/asan" -DCMAKE_BUILD_TYPE=Debug -DQUORLEX_WERROR=ON \
   -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null
 cmake --build "$root/asan" -j "$jobs"
 ctest --test-dir "$root/asan" --output-on-failure -j "$jobs"
+# The server through a load run and hostile clients, then SIGTERM: no report, no leak.
+/usr/bin/python3 tests/server/hostile_load.py "$root/asan/bin/quorlex" \
+  "$root/asan/share/quorlex/th_en_US_wordnet"
 
 step "Release"
 cmake -S . -B "$root/release" -DCMAKE_BUILD_TYPE=Release -DQUORLEX_WERROR=ON -DQUORLEX_BUILD_BENCH=ON >/dev/null

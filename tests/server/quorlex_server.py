@@ -47,6 +47,7 @@ class Server:
             stderr=subprocess.PIPE, env=env)
         self.log = []
         self.ports = {}
+        self.terminated = False
         self._lock = threading.Condition()
         self._reader = threading.Thread(target=self._read_log, daemon=True)
         self._reader.start()
@@ -79,12 +80,14 @@ class Server:
             return next(line for line in self.log if re.search(pattern, line))
 
     def signal(self, number):
+        self.terminated = self.terminated or number == signal.SIGTERM
         self.process.send_signal(number)
 
     def stop(self, timeout=30):
-        """SIGTERM, then the exit status."""
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
+        """SIGTERM, unless it was sent already (a second one stops the server at once),
+        then the exit status."""
+        if not self.terminated:
+            self.signal(signal.SIGTERM)
         status = self.process.wait(timeout=timeout)
         self._reader.join(timeout=10)
         return status

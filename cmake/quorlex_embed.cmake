@@ -4,12 +4,14 @@
 #   cmake -DOUTPUT=embedded_files.cc "-DFILES=/url/path=file|/other=file2" -P quorlex_embed.cmake
 
 set(types
-  html "text/html; charset=utf-8"  htm "text/html; charset=utf-8"
-  js "text/javascript; charset=utf-8"  mjs "text/javascript; charset=utf-8"
-  css "text/css; charset=utf-8"  json "application/json"  txt "text/plain; charset=utf-8"
-  svg "image/svg+xml"  png "image/png"  jpg "image/jpeg"  jpeg "image/jpeg"
-  gif "image/gif"  webp "image/webp"  ico "image/x-icon"  woff2 "font/woff2"
-  webmanifest "application/manifest+json")
+  html text/html  htm text/html  js text/javascript  mjs text/javascript  css text/css
+  json application/json  txt text/plain
+  svg image/svg+xml  png image/png  jpg image/jpeg  jpeg image/jpeg
+  gif image/gif  webp image/webp  ico image/x-icon  woff2 font/woff2
+  webmanifest application/manifest+json)
+# The texts are UTF-8. Their charset is added after the lookup: the ';' of
+# "text/html; charset=utf-8" would split an entry of the list above in two.
+set(utf8_texts html htm js mjs css txt)
 
 string(REPLACE "|" ";" FILES "${FILES}")
 set(arrays "")
@@ -29,6 +31,10 @@ foreach(pair IN LISTS FILES)
   if(NOT at EQUAL -1 AND extension)
     math(EXPR at "${at} + 1")
     list(GET types ${at} type)
+  endif()
+  list(FIND utf8_texts "${extension}" text_at)
+  if(NOT text_at EQUAL -1)
+    string(APPEND type "; charset=utf-8")
   endif()
 
   file(SHA1 "${file}" hash)

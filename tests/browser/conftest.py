@@ -43,6 +43,11 @@ def _program(variable, name, package):
     return found
 
 
+def _file_name(text):
+    """`text` with nothing but ASCII letters, digits, '_' and '-'."""
+    return re.sub(r"[^A-Za-z0-9_-]+", "-", text).strip("-")
+
+
 def _screenshot_folder():
     return pathlib.Path(os.environ.get("QUORLEX_SCREENSHOTS") or
                         pathlib.Path(cli()).resolve().parent.parent / "browser-screenshots")
@@ -122,7 +127,7 @@ class Page:
 
     def shot(self, what):
         self.step += 1
-        self.driver.save_screenshot(str(self.screenshots / f"{self.name}-{self.step:02d}-{what}.png"))
+        self.driver.save_screenshot(str(self.screenshots / f"{self.name}-{self.step:02d}-{_file_name(what)}.png"))
 
     def urls(self):
         """Every URL the page has asked for so far."""
@@ -143,6 +148,6 @@ def page(request, browser, server, screenshots):
     browser.set_window_size(1200, 900)
     browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
     browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
-    p = Page(browser, server, screenshots, re.sub(r"[^\w-]+", "-", request.node.name.removeprefix("test_")).strip("-"))
+    p = Page(browser, server, screenshots, _file_name(request.node.name.removeprefix("test_")))
     yield p
     p.assert_only_local()

@@ -4,6 +4,7 @@ The fixtures (conftest.py) start the real server and one headless Chromium; ever
 ends by checking that the page asked no host but the server for anything."""
 
 import re
+from urllib.parse import urlencode
 
 import pytest
 from selenium.webdriver.common.by import By
@@ -95,14 +96,16 @@ def test_look_up_follow_go_back_and_picture(page):
     assert page.driver.find_element(By.CSS_SELECTOR, "svg.map .node-centre").text == "happy"
 
 
-# A shared address shows the word; a word found through its base forms says so.
+# A shared address shows the word; a word found in another form says so.
 @pytest.mark.parametrize("word, entries, note", [
     ("happy", ["happy"], None),
+    ("ice cream", ["ice cream"], None),
+    ("Happy", ["happy"], "Happy: showing happy"),
     ("ran", ["run"], "ran: showing run"),
     ("axes", ["ax", "axis"], "axes: showing ax and axis"),
-], ids=["happy", "ran", "axes"])
+], ids=["happy", "two-words", "capital", "ran", "axes"])
 def test_address_shows_the_word(page, word, entries, note):
-    page.open(f"?w={word}")
+    page.open("?" + urlencode({"w": word}))
     wait_for(page, entries)
     notes = [n.text for n in page.driver.find_elements(By.CSS_SELECTOR, "#content .note")]
     assert notes == ([note] if note else [])
@@ -112,13 +115,14 @@ def test_address_shows_the_word(page, word, entries, note):
 
 @pytest.mark.parametrize("word, suggested", [
     ("qzxjvw", None),
+    ("żółw", None),  # UTF-8 all the way to the server and back
     ("happx", "happy"),  # nothing begins "happx": words beginning "happ" are offered
-], ids=["nonsense", "slip"])
+], ids=["nonsense", "not-ascii", "slip"])
 def test_nothing_found(page, word, suggested):
     page.open()
     search(page, word)
     wait_for(page, ["Nothing found"])
-    assert query(page) == f"?w={word}"
+    assert query(page) == "?" + urlencode({"w": word})
     assert word in page.driver.find_element(By.CSS_SELECTOR, ".not-found p").text
     assert page.driver.find_element(By.ID, "status").text == f"Nothing found for “{word}”."
     assert page.driver.find_element(By.ID, "views").get_attribute("hidden") is not None

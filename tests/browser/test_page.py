@@ -234,6 +234,13 @@ def test_phone_width_and_colour_schemes(page, scheme):
     body_dark = page.js("return getComputedStyle(document.body).backgroundColor")
     assert (sum(int(c) for c in re.findall(r"\d+", body_dark)[:3]) < 150) == (scheme == "dark")
     assert page.js("return document.documentElement.scrollWidth") <= 390, "nothing wider than the phone"
+    overlapping = page.js("""
+        const boxes = [...document.querySelectorAll("#search input, #search label, #search select, #search button")]
+          .map((e) => [e.id || e.textContent, e.getBoundingClientRect()]).filter(([, r]) => r.width > 1);
+        const cross = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+        return boxes.flatMap(([n, a], i) => boxes.slice(i + 1).filter(([, b]) => cross(a, b)).map(([m]) => [n, m]));
+    """)
+    assert overlapping == [], "the search bar's controls overlap"
     assert_contrast(page, ["#content h2", ".summary", ".row-name", ".term.kind-synonym",
                            ".term.kind-similar-term", ".term.kind-antonym"])
     page.shot("list")

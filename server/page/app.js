@@ -58,9 +58,9 @@ function svgEl(tag, attributes = {}, ...children) {
 const $ = (id) => document.getElementById(id);
 
 // The page's address for a word; data-word lets one click handler serve every such link.
-function wordLink(word, attributes = {}, text = word) {
+function wordLink(word, attributes = {}) {
   return el("a", {href: addressFor({word, db: state.db, view: state.view}), "data-word": word,
-    ...attributes}, text);
+    ...attributes}, word);
 }
 
 // ## What is shown, and the address that shows it
@@ -70,7 +70,6 @@ const state = {
   db: "",            // "" is the server's default database
   view: "list",      // "list" or "picture"
   result: null,      // the last answer: {word, entries} or null
-  databases: [],
   // The picture shows one part of speech at a time, a page of meanings at a time.
   pictureLabel: null,
   picturePage: 0,
@@ -184,7 +183,14 @@ function renderMeaning(meaning, found) {
 // text keeps its size on a phone; fewer nodes fit there.
 
 const picture = {
-  font: "14px system-ui, sans-serif",
+  // The fonts style.css gives each kind of node, for measuring its text.
+  fonts: {
+    centre: "600 18px system-ui, sans-serif",
+    meaning: "600 14px system-ui, sans-serif",
+    synonym: "600 14px system-ui, sans-serif",
+    other: "14px system-ui, sans-serif",
+    antonym: "14px system-ui, sans-serif",
+  },
   measure: null,
   textWidth(text, font) {
     if (!picture.measure) picture.measure = document.createElement("canvas").getContext("2d");
@@ -272,10 +278,9 @@ function drawPicture(word, meanings, width, narrow) {
   const edges = [];
   const node = (text, kind, x, y, fixed) => {
     const label = shorten(text, maxChars);
-    const font = kind === "centre" ? "600 18px system-ui, sans-serif" : picture.font;
     const padding = kind === "centre" ? 16 : 10;
     const n = {text, label, kind, x, y, fixed,
-      w: picture.textWidth(label, font) + 2 * padding, h: kind === "centre" ? 36 : 26};
+      w: picture.textWidth(label, picture.fonts[kind]) + 2 * padding, h: kind === "centre" ? 36 : 26};
     nodes.push(n);
     return n;
   };
@@ -593,7 +598,6 @@ async function loadDatabases() {
   } catch (_) {
     // Without the list there is no choice to offer; lookups go to the default database.
   }
-  state.databases = databases;
   const select = $("db");
   select.replaceChildren(...databases.map((d, i) =>
     el("option", {value: i === 0 ? "" : d.name}, d.description ? `${d.name}: ${d.description}` : d.name)));

@@ -38,5 +38,11 @@ install(FILES ${PROJECT_BINARY_DIR}/quorlex-config.cmake ${PROJECT_BINARY_DIR}/q
 # library folder is deep ("lib", or "lib/x86_64-linux-gnu" under /usr on Debian).
 file(RELATIVE_PATH quorlex_pc_to_prefix /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 string(REGEX REPLACE "/$" "" quorlex_pc_to_prefix "${quorlex_pc_to_prefix}")
+# A static quorlex needs Hunspell in every link; a shared one only in its own.
+if(BUILD_SHARED_LIBS)
+  set(quorlex_pc_requires Requires.private)
+else()
+  set(quorlex_pc_requires Requires)
+endif()
 configure_file(cmake/quorlex.pc.in ${PROJECT_BINARY_DIR}/quorlex.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/quorlex.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -38,6 +38,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+namespace {
+
+// A Hunspell dictionary of a few English words and the plural and past rules, so that
+// the forms the rewrite makes are checked by a real Hunspell without loading a large
+// dictionary for each input.
+std::string tinyDictionary() {
+  static const std::string prefix = [] {
+    namespace fuzz = quorlex::fuzz;
+    fuzz::writeScratchFile("en_tiny.aff",
+                           "SET UTF-8\nSFX S Y 1\nSFX S 0 s .\nSFX D Y 1\nSFX D 0 ed .\n");
+    std::string dic = fuzz::writeScratchFile("en_tiny.dic", "4\njump/SD\nleap/SD\nhouse/S\nhome/S\n");
+    return dic.substr(0, dic.size() - 4);
+  }();
+  return prefix;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace fuzz = quorlex::fuzz;
   namespace tools = quorlex::tools;
@@ -61,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QUORLEX_FUZZ_CHECK((checked == tools::Status::kOk) == (report.problems.empty() && error.empty()));
 
   tools::CommandThesaurus thesaurus;
-  if (thesaurus.open(tools::PairPaths{idx, dat}, tools::FormsOptions{}, &error) !=
+  if (thesaurus.open(tools::PairPaths{idx, dat}, tools::FormsOptions{false, tinyDictionary()}, &error) !=
       tools::Status::kOk) {
     return 0;
   }

@@ -139,12 +139,14 @@ for variant in static shared; do
     library=(lib/libquorlex.a)
   fi
   expected="$(printf '%s\n' bin/quorlex include/quorlex/core/wordvane.h \
-    include/quorlex/runtime/culture.h include/quorlex/runtime/random.h \
-    include/quorlex/runtime/string.h lib/cmake/quorlex/quorlex-config-version.cmake \
+    include/quorlex/runtime/charset.h include/quorlex/runtime/culture.h \
+    include/quorlex/runtime/random.h include/quorlex/runtime/string.h \
+    include/quorlex/service/entry_json.h include/quorlex/service/rewrite.h \
+    include/quorlex/service/thesaurus.h lib/cmake/quorlex/quorlex-config-version.cmake \
     lib/cmake/quorlex/quorlex-config.cmake lib/cmake/quorlex/quorlex-targets-release.cmake \
     lib/cmake/quorlex/quorlex-targets.cmake "${library[@]}" lib/pkgconfig/quorlex.pc \
-    share/man/man1/quorlex.1 share/quorlex/th_en_US_wordnet.dat \
-    share/quorlex/th_en_US_wordnet.idx | sort)"
+    share/man/man1/quorlex.1 share/quorlex/stop_en.txt share/quorlex/th_en_US_wordnet.dat \
+    share/quorlex/th_en_US_wordnet.forms share/quorlex/th_en_US_wordnet.idx | sort)"
   installed="$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort)"
   [ "$installed" = "$expected" ] ||
     fail "the $variant install differs from what is expected (< expected, > installed):
@@ -176,8 +178,12 @@ $(diff <(echo "$expected") <(echo "$installed") || true)"
     fail "the consumer does not build with pkg-config's flags: ${flags[*]}"
   check_linkage "$work/consumer-pkg-config" "$shared"
   echo "consumer built with pkg-config against $prefix:"
-  "$work/consumer-pkg-config" "$prefix/share/quorlex/th_en_US_wordnet" happy ||
+  # "ran" is found through its base form, so that word forms work from the installed tree.
+  found="$("$work/consumer-pkg-config" "$prefix/share/quorlex/th_en_US_wordnet" ran)" ||
     fail "the consumer built with pkg-config against $prefix failed"
+  echo "$found"
+  grep -qxF "found under run (forms)" <<<"$found" ||
+    fail "the consumer did not find ran under run"
 
   # The tree moves; nothing of the old place may be needed.
   moved="$work/moved"

@@ -54,9 +54,11 @@ class Candidates {
   bool empty() const { return meanings_ == 0; }
   void clear() {
     ofStem = false;
+    inflection = InflectedFrom{};
     ends_.clear();
     meanings_ = 0;
     text_.clear();
+    forms_.clear();
   }
   // Starts the next meaning; addSynonym adds to the last one started. A meaning left
   // without synonyms is dropped by the next startMeaning() or by finish().
@@ -76,23 +78,87 @@ class Candidates {
   // replacement keeps.
   bool ofStem = false;
 
-  // A meaning drawn first, each equally likely, then one of its synonyms.
+  // For a word found through a base form: the word and that base. Its synonyms are
+  // base forms too, each inflected like the word when it is first drawn (most never
+  // are), and dropped from the draws when no checked form can be made.
+  struct InflectedFrom {
+    std::string word;
+    std::string base;
+  } inflection;
+
+  // A meaning drawn first, each equally likely, then one of its synonyms; for an
+  // inflected word, among those that have a form. Empty when none has.
   // REQUIRES: !empty().
-  std::string_view draw(Random* random) const {
-    auto meaning = static_cast<std::size_t>(random->Next(static_cast<int>(meanings_)));
-    std::uint32_t first = meaning == 0 ? 0 : ends_[meaning - 1];
-    std::uint32_t count = ends_[meaning] - first;
-    std::size_t synonym =
-        meanings_ + first + static_cast<std::size_t>(random->Next(static_cast<int>(count)));
-    std::uint32_t begin = synonym == meanings_ ? 0 : ends_[synonym - 1];
-    return std::string_view(text_).substr(begin, ends_[synonym] - begin);
+  std::string_view draw(Random* random, const WordForms* forms) {
+    if (inflection.word.empty()) {
+      auto meaning = static_cast<std::size_t>(random->Next(static_cast<int>(meanings_)));
+      std::size_t first = begin(meaning);
+      return synonym(first + static_cast<std::size_t>(
+                                 random->Next(static_cast<int>(ends_[meaning] - first))));
+    }
+    if (forms_.empty()) forms_.assign(ends_.size() - meanings_, kUntried);
+    for (;;) {
+      std::size_t chosen = drawFrom(random, &forms_);
+      if (chosen == kNone) return {};
+      std::string& form = forms_[chosen];
+      if (form == kUntried) {
+        std::optional<std::string> made =
+            forms->inflect(synonym(chosen), inflection.word, inflection.base);
+        form = made ? *made : kNoForm;
+      }
+      if (form != kNoForm) return form;
+    }
   }
 
   std::size_t memoryUse() const {
-    return sizeof(*this) + ends_.size() * sizeof(std::uint32_t) + text_.size();
+    std::size_t forms = 0;
+    for (const std::string& form : forms_) forms += sizeof(std::string) + form.size();
+    return sizeof(*this) + ends_.size() * sizeof(std::uint32_t) + text_.size() +
+           inflection.word.size() + inflection.base.size() + forms;
   }
 
  private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  // A form not made yet, and a synonym that has none; no form is either.
+  static inline const std::string kUntried = std::string(1, '\0');
+  static inline const std::string kNoForm = std::string(2, '\0');
+
+  std::size_t begin(std::size_t meaning) const { return meaning == 0 ? 0 : ends_[meaning - 1]; }
+
+  // Synonym k's text.
+  std::string_view synonym(std::size_t k) const {
+    std::size_t at = meanings_ + k;
+    std::uint32_t start = at == meanings_ ? 0 : ends_[at - 1];
+    return std::string_view(text_).substr(start, ends_[at] - start);
+  }
+
+  // The index of a synonym drawn as draw() says, leaving out those `forms` marks as
+  // having no form; kNone when every one is.
+  std::size_t drawFrom(Random* random, const std::vector<std::string>* forms) const {
+    auto usable = [&](std::size_t k) { return (*forms)[k] != kNoForm; };
+    std::size_t live = 0;
+    for (std::size_t m = 0; m < meanings_; ++m) {
+      for (std::size_t k = begin(m); k < ends_[m]; ++k) {
+        if (usable(k)) {
+          ++live;
+          break;
+        }
+      }
+    }
+    if (live == 0) return kNone;
+    auto pick = static_cast<std::size_t>(random->Next(static_cast<int>(live)));
+    for (std::size_t m = 0; m < meanings_; ++m) {
+      std::size_t count = 0;
+      for (std::size_t k = begin(m); k < ends_[m]; ++k) count += usable(k) ? 1 : 0;
+      if (count == 0 || pick-- != 0) continue;
+      auto which = static_cast<std::size_t>(random->Next(static_cast<int>(count)));
+      for (std::size_t k = begin(m);; ++k) {
+        if (usable(k) && which-- == 0) return k;
+      }
+    }
+    return kNone;
+  }
+
   void dropEmptyMeaning() {
     if (meanings_ == 0) return;
     std::uint32_t before = meanings_ == 1 ? 0 : ends_[meanings_ - 2];
@@ -106,6 +172,7 @@ class Candidates {
   std::vector<std::uint32_t> ends_;
   std::uint32_t meanings_ = 0;
   std::string text_;  // every synonym, one after another
+  std::vector<std::string> forms_;  // for an inflected word: each synonym's form
 };
 
 // The part of speech an English inflection belongs to, as the English thesaurus labels
@@ -132,27 +199,31 @@ class Chooser {
 
   // The candidates for `word` (UTF-8, as in the text) in `*candidates`, in the word's
   // inflection; empty when it has none.
-  void candidatesOf(std::string_view word, Candidates* candidates) const {
+  void candidatesOf(std::string_view word, Candidates* candidates, bool useForms = true) const {
     candidates->clear();
-    if (auto exact = impl_.exactEntry(word)) {
-      if (impl_.meanings(exact->first, &meanings_)) {
-        collect(exact->first, meanings_, {}, nullptr, candidates);
-      }
+    // The entry's meanings straight away: a lookup of a word that is none costs what
+    // asking whether it is one would.
+    if (impl_.meanings(word, &meanings_)) {
+      collect(word, meanings_, {}, false, candidates);
+      return;
+    }
+    std::string lower = lowerUtf8(word);
+    if (lower != word && impl_.meanings(lower, &meanings_)) {
+      collect(lower, meanings_, {}, false, candidates);
       return;
     }
     const WordForms* forms = impl_.forms();
-    if (forms == nullptr || !forms->canInflect()) return;
-    std::string lower = lowerUtf8(word);
+    if (!useForms || forms == nullptr || !forms->canInflect()) return;
     for (const std::string& base : impl_.formEntries(word)) {
       if (!impl_.meanings(base, &meanings_)) continue;
       Inflection inflection = forms->inflection(lower, base);
       std::vector<std::string_view> labels = forms->english() ? labelsFor(inflection)
                                                               : std::vector<std::string_view>();
-      auto inflect = [&](std::string_view synonym) {
-        return forms->inflect(synonym, lower, base);
-      };
-      collect(base, meanings_, labels, inflect, candidates);
-      if (!candidates->empty()) return;
+      collect(base, meanings_, labels, true, candidates);
+      if (!candidates->empty()) {
+        candidates->inflection = {lower, base};
+        return;
+      }
     }
   }
 
@@ -171,9 +242,7 @@ class Chooser {
 
   void collect(std::string_view entry, const std::vector<Meaning>& meanings,
                const std::vector<std::string_view>& labels,
-               const std::function<std::optional<std::string>(std::string_view)>& inflect,
-               Candidates* candidates) const {
-    bool inflecting = static_cast<bool>(inflect);
+               bool inflecting, Candidates* candidates) const {
     for (const Meaning& meaning : meanings) {
       if (!labels.empty() && std::find(labels.begin(), labels.end(), meaning.label) == labels.end()) {
         continue;
@@ -186,11 +255,7 @@ class Chooser {
         // A name among the synonyms of a common word ("Robert Brown" for "brown") is
         // another thing altogether.
         if (startsUpper(synonym.text) && !startsUpper(entry)) continue;
-        if (!inflecting) {
-          candidates->addSynonym(synonym.text);
-        } else if (std::optional<std::string> form = inflect(synonym.text)) {
-          candidates->addSynonym(*form);
-        }
+        candidates->addSynonym(synonym.text);
       }
       if (options_.sense == Sense::kFirst) break;
     }
@@ -239,20 +304,20 @@ class WordCache {
   WordCache() : slots_(kFirstSlots) {}
 
   // What `word` can become, or null when it has not been added. Valid until add().
-  const Candidates* find(std::string_view word, std::size_t hash) const {
+  Candidates* find(std::string_view word, std::size_t hash) {
     std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
       const Slot& slot = slots_[i];
       if (slot.entry == 0) return nullptr;
       if (slot.hash == fingerprint(hash)) {
-        const Entry& entry = entries_[slot.entry - 1];
+        Entry& entry = entries_[slot.entry - 1];
         if (entry.word == word) return &entry.candidates;
       }
     }
   }
 
   // Adds `word`, which find() did not find. Valid until the next add().
-  const Candidates& add(std::string_view word, std::size_t hash, const Candidates& candidates) {
+  Candidates& add(std::string_view word, std::size_t hash, const Candidates& candidates) {
     std::size_t cost = sizeof(Entry) + 2 * sizeof(Slot) + word.size() + candidates.memoryUse();
     if (bytes_ + cost > kBudget) {
       entries_.clear();
@@ -329,7 +394,9 @@ std::string randomSynonym(const Thesaurus& thesaurus, std::string_view word, Ran
   Candidates candidates;
   chooser.candidatesOf(word, &candidates);
   if (candidates.empty()) return std::string(word);
-  return inCase(candidates.draw(random), caseFormOf(utf8ToWide(word)));
+  std::string_view synonym = candidates.draw(random, thesaurus.impl().forms());
+  if (synonym.empty()) return std::string(word);
+  return inCase(synonym, caseFormOf(utf8ToWide(word)));
 }
 
 // ## The engine
@@ -338,6 +405,7 @@ class Rewriter::Engine {
  public:
   Engine(const Thesaurus& thesaurus, const RewriteOptions& options, Random random)
       : chooser_(thesaurus, options),
+        forms_(thesaurus.impl().forms()),
         options_(options),
         random_(std::move(random)),
         threshold_(static_cast<int>(options.rate * kRateScale)) {
@@ -565,20 +633,22 @@ class Rewriter::Engine {
     if (threshold_ == 0) return wordBytes_;
     CaseForm form = caseFormOf(wordChars_);
     if (form != CaseForm::kAsGiven && !sentenceStart_ && !options_.names) return wordBytes_;
-    const Candidates& candidates = candidatesOfWord();
+    Candidates& candidates = candidatesOfWord();
     if (candidates.empty()) return wordBytes_;
     if (options_.rate < 1.0 && random_.Next(kRateScale) >= threshold_) return wordBytes_;
-    std::string synonym = inCase(candidates.draw(&random_), form);
+    std::string_view drawn = candidates.draw(&random_, forms_);
+    if (drawn.empty()) return wordBytes_;
+    std::string synonym = inCase(drawn, form);
     if (candidates.ofStem) synonym += possessiveEnding_;
     if (utf8_) return synonym;
     std::string converted;
     return fromUtf8_->convert(synonym, &converted) ? converted : wordBytes_;
   }
 
-  const Candidates& candidatesOfWord() {
+  Candidates& candidatesOfWord() {
     std::size_t hash = std::hash<std::string_view>()(wordBytes_);
     possessiveEnding_ = possessiveEndingOf();
-    if (const Candidates* found = cache_.find(wordBytes_, hash)) return *found;
+    if (Candidates* found = cache_.find(wordBytes_, hash)) return *found;
     std::string word;
     if (utf8_) {
       word = wordBytes_;
@@ -589,8 +659,8 @@ class Rewriter::Engine {
     if (!word.empty()) {
       std::string_view stem = std::string_view(word).substr(0, word.size() - possessiveEnding_.size());
       if (stopWords_.count(lowerUtf8(word)) == 0 && stopWords_.count(lowerUtf8(stem)) == 0) {
-        chooser_.candidatesOf(word, &scratch_);
         // A possessive whose whole is no entry is replaced through its stem.
+        chooser_.candidatesOf(word, &scratch_, possessiveEnding_.empty());
         if (scratch_.empty() && !possessiveEnding_.empty()) {
           chooser_.candidatesOf(stem, &scratch_);
           scratch_.ofStem = true;
@@ -613,6 +683,7 @@ class Rewriter::Engine {
   }
 
   Chooser chooser_;
+  const WordForms* forms_;
   RewriteOptions options_;
   Random random_;
   int threshold_;

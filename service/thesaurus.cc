@@ -257,21 +257,23 @@ std::string Thesaurus::Impl::toUtf8(std::string_view fileText) const {
   return converted;
 }
 
-bool Thesaurus::Impl::isFileEntry(std::string_view fileWord) const {
-  int count = wordvane_->entryCount();
+bool Thesaurus::Impl::isFileEntry(const std::string& fileWord) const {
   // The index is in byte order wherever lookups work; a NUL cannot be in an entry.
-  if (fileWord.find('\0') != std::string_view::npos) return false;
+  if (fileWord.find('\0') != std::string::npos) return false;
+  const char* word = fileWord.c_str();
   int low = 0;
-  int high = count;
+  int high = wordvane_->entryCount();
   while (low < high) {
     int middle = low + (high - low) / 2;
-    if (std::string_view(wordvane_->entryWord(middle)) < fileWord) {
+    int order = std::strcmp(wordvane_->entryWord(middle), word);
+    if (order == 0) return true;
+    if (order < 0) {
       low = middle + 1;
     } else {
       high = middle;
     }
   }
-  return low < count && fileWord == wordvane_->entryWord(low);
+  return false;
 }
 
 bool Thesaurus::Impl::isEntry(std::string_view utf8) const {

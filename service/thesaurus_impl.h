@@ -29,7 +29,7 @@ class Thesaurus::Impl {
   std::string toUtf8(std::string_view fileText) const;
 
   // True when `fileWord` (file's character set) is an index entry.
-  bool isFileEntry(std::string_view fileWord) const;
+  bool isFileEntry(const std::string& fileWord) const;
   bool isEntry(std::string_view utf8) const;
   // The meanings of the exact entry `utf8`; false when it is none or unreadable.
   bool meanings(std::string_view utf8, std::vector<Meaning>* meanings) const;

@@ -18,17 +18,20 @@ namespace {
 
 constexpr std::string_view kFormsFileHeader = "# quorlex irregular forms 1";
 
-// WordNet's detachment rules, noun, verb and adjective rules in its order: an inflected
-// ending and what replaces it in the base. The possessive endings come last.
+// WordNet's detachment rules: an inflected ending and what replaces it in the base. They
+// are tried in this order and the first base that is an entry is taken, so that the
+// base with an 'e' comes before the one without ("uses" is "use", not "us"; "hoping"
+// "hope", not "hop"), and "-es" loses only its "s" where the stem allows ("makes" is
+// "make", not "mak"). The possessive endings come last.
 struct Detachment {
   std::string_view ending;
   std::string_view base;
 };
 constexpr Detachment kDetachments[] = {
-    {"s", ""},    {"ses", "s"}, {"xes", "x"}, {"zes", "z"}, {"ches", "ch"}, {"shes", "sh"},
-    {"men", "man"}, {"ies", "y"}, {"es", "e"}, {"es", ""},  {"ed", "e"},    {"ed", ""},
-    {"ing", "e"}, {"ing", ""},  {"er", ""},   {"est", ""},  {"er", "e"},    {"est", "e"},
-    {"'s", ""},   {"\xE2\x80\x99s", ""},
+    {"s", ""},      {"es", "e"},    {"ies", "y"},  {"ses", "s"},  {"xes", "x"},
+    {"zes", "z"},   {"ches", "ch"}, {"shes", "sh"}, {"es", ""},   {"ed", "e"},
+    {"ed", ""},     {"ing", "e"},   {"ing", ""},   {"er", "e"},   {"est", "e"},
+    {"er", ""},     {"est", ""},    {"men", "man"}, {"'s", ""},   {"\xE2\x80\x99s", ""},
 };
 
 bool endsWith(std::string_view text, std::string_view ending) {
@@ -331,38 +334,23 @@ std::vector<std::string> WordForms::baseForms(
     return result;
   }
 
-  // Irregular forms are taken as they are. The rules make bases that happen to be
-  // entries ("uses" gives "us", "makes" "mak"): where Hunspell's suffix rules confirm
-  // some of them, those are kept; else those it knows for words.
-  std::vector<std::string> irregular;
+  // Irregular forms are taken as they are, all of them ("axes" is "ax" and "axis");
+  // else the first base the rules give.
   if (irregular_ != nullptr) {
     for (const IrregularForms::Base& base : irregular_->bases(word)) {
-      addOnce(&irregular, base.word);
+      if (base.word != word && isEntry(base.word)) addOnce(&result, base.word);
+    }
+    if (!result.empty()) return result;
+  }
+  for (const Detachment& rule : kDetachments) {
+    if (word.size() <= rule.ending.size() || !endsWith(word, rule.ending)) continue;
+    std::string candidate =
+        std::string(word.substr(0, word.size() - rule.ending.size())) + std::string(rule.base);
+    if (candidate != word && isEntry(candidate)) {
+      result.push_back(std::move(candidate));
+      break;
     }
   }
-  std::vector<std::string> ruled;
-  for (std::string& candidate : englishCandidates(word)) {
-    if (candidate == word || !isEntry(candidate)) continue;
-    if (contains(irregular, candidate)) {
-      addOnce(&result, std::move(candidate));
-    } else {
-      ruled.push_back(std::move(candidate));
-    }
-  }
-  if (dictionary_ != nullptr && !ruled.empty()) {
-    std::vector<std::string> confirmed;
-    std::vector<std::string> stems = dictionary_->suffixStems(word);
-    for (const std::string& candidate : ruled) {
-      if (contains(stems, candidate)) confirmed.push_back(candidate);
-    }
-    if (confirmed.empty()) {
-      for (const std::string& candidate : ruled) {
-        if (dictionary_->spell(candidate)) confirmed.push_back(candidate);
-      }
-    }
-    ruled = std::move(confirmed);
-  }
-  for (std::string& candidate : ruled) addOnce(&result, std::move(candidate));
   return result;
 }
 

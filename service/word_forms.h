@@ -1,7 +1,7 @@
 // Word forms: the base forms of an inflected word, and a base inflected like another
-// word. English takes WordNet's detachment rules and irregular forms, checked with
-// Hunspell when its dictionary is there; every other language takes Hunspell's stems.
-// All text is UTF-8.
+// word. English takes its bases from WordNet's detachment rules and irregular forms,
+// every other language from Hunspell's stems; the forms the rewrite makes are checked
+// with Hunspell in every language. All text is UTF-8.
 #ifndef QUORLEX_SERVICE_WORD_FORMS_H_
 #define QUORLEX_SERVICE_WORD_FORMS_H_
 

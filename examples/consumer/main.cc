@@ -1,13 +1,16 @@
 // A program using an installed quorlex: opens a thesaurus pair, prints every meaning of a
-// word and one random synonym of it, then releases the thesaurus.
+// word and one random synonym of it, then releases the thesaurus; then opens the pair
+// again through the UTF-8 interface and says where the word is found ("ran": under "run").
 // Usage: consumer PREFIX [WORD]   (reads PREFIX.idx and PREFIX.dat; WORD is "happy" if not given)
 #include <quorlex/core/wordvane.h>
+#include <quorlex/service/thesaurus.h>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
@@ -34,5 +37,11 @@ int main(int argc, char** argv) {
 
   std::printf("random synonym: %ls\n", th.MyLookup(wide).c_str());
   th.__dtor();
-  return n > 0 ? 0 : 1;
+
+  quorlex::Thesaurus utf8(quorlex::ThesaurusOptions::forPrefix(prefix));
+  std::vector<quorlex::Entry> entries = utf8.lookup(word);
+  for (const quorlex::Entry& entry : entries) {
+    std::printf("found under %s (%s)\n", entry.found.c_str(), quorlex::howName(entry.how));
+  }
+  return n > 0 || !entries.empty() ? 0 : 1;
 }

@@ -12,6 +12,7 @@ packages=(
   python3 python3-dev python3-venv python3-pip python3-setuptools python3-wheel
   pybind11-dev python3-pybind11 python3-pytest python3-dask python3-distributed
   libboost-dev dict python3-jsonschema
+  chromium chromium-driver python3-selenium
 )
 
 missing=()

@@ -2,7 +2,8 @@
 # Builds quorlex from nothing and runs every test suite:
 #   1. Debug with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors, and
 #      the server under load and hostile clients in that build;
-#   2. Release, the build users get, with a brief run of the benchmarks;
+#   2. Release, the build users get, with a brief run of the benchmarks; both this and the
+#      first run the page in headless Chromium, saving a screenshot of each step;
 #   3. ThreadSanitizer on lookups from many threads;
 #   4. valgrind on every test binary;
 #   5. each fuzz target for a while under ASan/UBSan (clang);
@@ -35,6 +36,7 @@ cmake -S . -B "$root/release" -DCMAKE_BUILD_TYPE=Release -DQUORLEX_WERROR=ON -DQ
   -DQUORLEX_BUILD_PYTHON=ON >/dev/null
 cmake --build "$root/release" -j "$jobs"
 ctest --test-dir "$root/release" --output-on-failure -j "$jobs"
+echo "the page in the browser, step by step: $root/release/browser-screenshots"
 # The benchmarks once, briefly, so that they keep building and running; figures: bench/report.py.
 "$root/release/bench/quorlex_bench" --benchmark_min_time=0.01 >"$root/release/bench-smoke.log" 2>&1 ||
   { tail -n 30 "$root/release/bench-smoke.log"; exit 1; }

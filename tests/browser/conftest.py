@@ -25,6 +25,7 @@ import tempfile
 import pytest
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.common.exceptions import StaleElementReferenceException
 from selenium.webdriver.support.ui import WebDriverWait
 
 # The servers' tests start the server the same way.
@@ -120,7 +121,10 @@ class Page:
         self.wait(lambda d: d.execute_script("return document.readyState") == "complete", "the page to load")
 
     def wait(self, condition, what):
-        return WebDriverWait(self.driver, WAIT_SECONDS).until(condition, f"waited for {what}")
+        # An element read while the page redraws is stale; the next poll reads the new one.
+        return WebDriverWait(self.driver, WAIT_SECONDS,
+                             ignored_exceptions=(StaleElementReferenceException,)).until(
+            condition, f"waited for {what}")
 
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)

@@ -13,7 +13,8 @@ from selenium.webdriver.support.ui import Select
 
 
 def headings(page):
-    return [h.text for h in page.driver.find_elements(By.CSS_SELECTOR, "#content h2")]
+    # Read in one script: the page may replace the headings between two calls.
+    return page.js("return [...document.querySelectorAll('#content h2')].map(h => h.innerText)")
 
 
 def wait_for(page, words):

@@ -100,6 +100,7 @@ const std::vector<CommandHelp> kCommands = {
       {"--describe NAME=TEXT", "the database's one-line description"},
       {"--max-connections N", "connections at once, both protocols (default 1024)"},
       {"--idle-timeout S", "seconds a client may stay silent (default 300)"},
+      {"--threads N", "threads that answer (default 0: one for each hardware thread)"},
       {"--max-body BYTES", "the largest HTTP request body (default 1048576)"},
       {"--cors ORIGIN", "let pages from ORIGIN (or *) call the API"},
       {"--log-queries", "log each command and request with its words"},

@@ -37,6 +37,7 @@ constexpr const char* kDefaultDescription = "English thesaurus (WordNet 3.0)";
 // Bounds that keep the numbers sensible (and the clock arithmetic in range).
 constexpr std::uint64_t kMaxConnections = 1000000;
 constexpr std::uint64_t kMaxIdleTimeout = 7 * 24 * 3600;
+constexpr std::uint64_t kMaxThreads = 1024;
 constexpr std::uint64_t kMaxBody = std::uint64_t{1} << 32;
 
 // A bad command line: what is wrong, then how to ask for help.
@@ -136,6 +137,7 @@ struct Arguments {
   std::vector<std::string> descriptions;
   std::string maxConnections = "1024";
   std::string idleTimeout = "300";
+  std::string threads = "0";
   std::string maxBody = "1048576";
   std::string cors;
   bool logQueries = false;
@@ -202,6 +204,7 @@ server::ServerOptions serverOptions(const Arguments& arguments, bool dictGiven, 
   options.idleTimeout =
       std::chrono::seconds(parseCount("--idle-timeout", arguments.idleTimeout, 1, kMaxIdleTimeout));
   options.httpSettings.maxBody = parseCount("--max-body", arguments.maxBody, 0, kMaxBody);
+  options.threads = parseCount("--threads", arguments.threads, 0, kMaxThreads);
   options.httpSettings.cors = arguments.cors;
   options.httpSettings.logQueries = arguments.logQueries;
   options.dictSettings.logQueries = arguments.logQueries;
@@ -222,6 +225,7 @@ Status serve(int argc, char** argv) {
   app.add_option("--describe", arguments.descriptions);
   app.add_option("--max-connections", arguments.maxConnections);
   app.add_option("--idle-timeout", arguments.idleTimeout);
+  app.add_option("--threads", arguments.threads);
   app.add_option("--max-body", arguments.maxBody);
   app.add_option("--cors", arguments.cors);
   app.add_flag("--log-queries", arguments.logQueries);

@@ -4,6 +4,8 @@
 #include <regex.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <memory>
 #include <unordered_set>
 
@@ -66,8 +68,123 @@ class Collector {
   std::unordered_set<std::string> seen_;
 };
 
+// The C library compiles a repetition by copying what it repeats ("a+" is "aa*", "a{3}"
+// three copies), so nested repetitions grow its tree exponentially: "((a+)+)+..." or
+// "a{99}{99}{99}" take gigabytes before matching starts. This reckons the size of that
+// tree from the pattern, over-estimating, so that one that would not fit is refused.
+class PatternSize {
+ public:
+  // Nodes of the compiled tree, at most; kTooLarge when past it.
+  static constexpr std::size_t kTooLarge = 20000;
+
+  static std::size_t of(std::string_view pattern) {
+    PatternSize reader(pattern);
+    std::size_t size = reader.alternatives();
+    return reader.at_ < pattern.size() ? size + reader.of(pattern.substr(reader.at_ + 1)) : size;
+  }
+
+ private:
+  explicit PatternSize(std::string_view pattern) : pattern_(pattern) {}
+
+  static std::size_t capped(std::size_t size) { return size > kTooLarge ? kTooLarge + 1 : size; }
+
+  // alternative ('|' alternative)*, up to an unmatched ')' or the end.
+  std::size_t alternatives() {
+    std::size_t size = sequence();
+    while (at_ < pattern_.size() && pattern_[at_] == '|') {
+      ++at_;
+      size = capped(size + sequence() + 1);
+    }
+    return size;
+  }
+
+  std::size_t sequence() {
+    std::size_t size = 0;
+    while (at_ < pattern_.size() && pattern_[at_] != '|' && pattern_[at_] != ')') {
+      size = capped(size + repeated(atom()) + 1);
+    }
+    return size;
+  }
+
+  std::size_t atom() {
+    char c = pattern_[at_++];
+    if (c == '\\') {
+      if (at_ < pattern_.size()) ++at_;
+      return 1;
+    }
+    if (c == '[') {
+      // A bracket expression is one node, ']' first inside it included.
+      if (at_ < pattern_.size() && pattern_[at_] == '^') ++at_;
+      if (at_ < pattern_.size() && pattern_[at_] == ']') ++at_;
+      while (at_ < pattern_.size() && pattern_[at_] != ']') {
+        if (pattern_[at_] == '[' && at_ + 1 < pattern_.size() &&
+            std::strchr(":.=", pattern_[at_ + 1]) != nullptr) {
+          std::size_t end = pattern_.find(std::string{pattern_[at_ + 1], ']'}, at_ + 2);
+          at_ = end == std::string_view::npos ? pattern_.size() : end + 2;
+        } else {
+          ++at_;
+        }
+      }
+      if (at_ < pattern_.size()) ++at_;
+      return 1;
+    }
+    if (c == '(') {
+      std::size_t size = alternatives();
+      if (at_ < pattern_.size()) ++at_;  // the ')'
+      return size + 1;
+    }
+    return 1;
+  }
+
+  // `size` under the repetitions that follow it.
+  std::size_t repeated(std::size_t size) {
+    while (at_ < pattern_.size()) {
+      char c = pattern_[at_];
+      if (c == '*' || c == '?') {
+        ++at_;
+        size = capped(size + 1);
+      } else if (c == '+') {
+        ++at_;
+        size = capped(2 * size + 1);
+      } else if (c == '{' && at_ + 1 < pattern_.size() &&
+                 std::isdigit(static_cast<unsigned char>(pattern_[at_ + 1]))) {
+        // {n}, {n,} or {n,m}: n copies, n and one starred, or m.
+        std::size_t close = pattern_.find('}', at_);
+        if (close == std::string_view::npos) break;
+        std::string_view bounds = pattern_.substr(at_ + 1, close - at_ - 1);
+        std::size_t comma = bounds.find(',');
+        std::size_t least = number(bounds.substr(0, comma));
+        std::size_t most = comma == std::string_view::npos ? least
+                           : comma + 1 == bounds.size() ? least + 1
+                                                        : number(bounds.substr(comma + 1));
+        at_ = close + 1;
+        size = capped(size * std::max<std::size_t>(most, 1) + 1);
+      } else {
+        break;
+      }
+    }
+    return size;
+  }
+
+  static std::size_t number(std::string_view digits) {
+    std::size_t value = 0;
+    for (char d : digits) {
+      if (!std::isdigit(static_cast<unsigned char>(d))) break;
+      value = std::min<std::size_t>(value * 10 + static_cast<std::size_t>(d - '0'), kTooLarge);
+    }
+    return value;
+  }
+
+  std::string_view pattern_;
+  std::size_t at_ = 0;
+};
+
 void matchRe(const Thesaurus& thesaurus, std::string_view pattern, const MatchLimits& limits,
              Collector* collector, MatchResult* result) {
+  if (PatternSize::of(pattern) > PatternSize::kTooLarge) {
+    result->error = "the pattern's repetitions make it too large";
+    return;
+  }
   // Back-references make matching exponential; extended expressions do not need them.
   for (std::size_t i = 0; i + 1 < pattern.size(); ++i) {
     if (pattern[i] == '\\' && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {

@@ -69,6 +69,10 @@ ANSWERS = [
     ("MATCH small re ^(fox|dog)$", ["152", "250"], 'small "dog"'),
     ("MATCH small re (", ["501"], None),
     ("MATCH small re \\\\1", ["501"], None),
+    # Repetitions the C library would copy into gigabytes before matching anything.
+    ('MATCH small re "' + "(" * 21 + "a" + "+)" * 21 + '"', ["501"], None),
+    ('MATCH small re "a{99}{99}{99}"', ["501"], None),
+    ('MATCH small re "^d[aeiou]{1,3}g$"', ["152", "250"], 'small "dog"'),
     ("MATCH small nosuch happy", ["551"], None),
     ("MATCH nosuch prefix ha", ["550"], None),
     ("MATCH small prefix qqq", ["552"], None),

@@ -136,9 +136,12 @@ class PatternSize {
     return 1;
   }
 
-  // `size` under the repetitions that follow it.
+  // `size` under the repetition that follows it, if any. POSIX leaves a repetition of a
+  // repetition ("a+*") undefined; the C library compiles and runs each of them, at a cost
+  // that grows with their number, so a second one counts as too large.
   std::size_t repeated(std::size_t size) {
-    while (at_ < pattern_.size()) {
+    for (int repetitions = 0; at_ < pattern_.size(); ++repetitions) {
+      if (repetitions == 1 && std::strchr("*?+{", pattern_[at_]) != nullptr) return kTooLarge + 1;
       char c = pattern_[at_];
       if (c == '*' || c == '?') {
         ++at_;
@@ -182,7 +185,7 @@ class PatternSize {
 void matchRe(const Thesaurus& thesaurus, std::string_view pattern, const MatchLimits& limits,
              Collector* collector, MatchResult* result) {
   if (PatternSize::of(pattern) > PatternSize::kTooLarge) {
-    result->error = "the pattern's repetitions make it too large";
+    result->error = "the pattern is too large, or repeats a repetition";
     return;
   }
   // Back-references make matching exponential; extended expressions do not need them.

@@ -72,6 +72,7 @@ ANSWERS = [
     # Repetitions the C library would copy into gigabytes before matching anything.
     ('MATCH small re "' + "(" * 21 + "a" + "+)" * 21 + '"', ["501"], None),
     ('MATCH small re "a{99}{99}{99}"', ["501"], None),
+    ('MATCH small re "^d+*o+g$"', ["501"], None),
     ('MATCH small re "^d[aeiou]{1,3}g$"', ["152", "250"], 'small "dog"'),
     ("MATCH small nosuch happy", ["551"], None),
     ("MATCH nosuch prefix ha", ["550"], None),

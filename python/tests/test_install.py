@@ -13,7 +13,7 @@ from conftest import BUILD, REPOSITORY
 PROBE = ("import quorlex, sys; th = quorlex.Thesaurus(); [e] = th.lookup('ran'); "
          "print(quorlex.__file__); print(e.found, e.how, len(th) > 100000)")
 # What a clone holds that the build needs.
-SOURCES = ["CMakeLists.txt", "cmake", "core", "data", "runtime", "service", "tools", "python"]
+SOURCES = ["CMakeLists.txt", "cmake", "core", "data", "runtime", "server", "service", "tools", "python"]
 
 
 def probe(python, folder, **environment):

@@ -200,6 +200,17 @@ int decodeUtf8(const unsigned char* p, std::size_t size, wchar_t* wide) {
   return static_cast<int>(length);
 }
 
+bool isValidUtf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  wchar_t ignored;
+  for (std::size_t i = 0; i < text.size();) {
+    int length = decodeUtf8(p + i, text.size() - i, &ignored);
+    if (length <= 0) return false;
+    i += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
 String utf8ToWide(std::string_view text) {
   String wide;
   wide.reserve(text.size());

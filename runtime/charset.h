@@ -79,6 +79,10 @@ std::string localeCharset();
 // begins no well-formed character.
 int decodeUtf8(const unsigned char* p, std::size_t size, wchar_t* wide);
 
+// True when `text` is well-formed UTF-8: no overlong form, no surrogate, nothing past
+// U+10FFFF, no sequence cut short.
+bool isValidUtf8(std::string_view text);
+
 // UTF-8 text as code points, U+FFFD for each byte that begins no character; and back.
 String utf8ToWide(std::string_view text);
 std::string wideToUtf8(const String& text);

@@ -13,12 +13,12 @@
 #include <boost/beast/http/verb.hpp>
 #include <nlohmann/json.hpp>
 
+#include "runtime/charset.h"
 #include "runtime/random.h"
 #include "server/embedded_files.h"
 #include "server/log.h"
 #include "server/query.h"
 #include "server/strategies.h"
-#include "server/utf8.h"
 #include "service/entry_json.h"
 #include "service/rewrite.h"
 

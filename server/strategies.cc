@@ -9,16 +9,16 @@
 #include <memory>
 #include <unordered_set>
 
-#include "server/utf8.h"
+#include "runtime/charset.h"
 
 namespace quorlex::server {
 
 namespace {
 
 // True when a and b differ by at most one inserted, deleted or replaced character.
-bool withinOneEdit(const std::u32string& a, const std::u32string& b) {
-  const std::u32string& shorter = a.size() <= b.size() ? a : b;
-  const std::u32string& longer = a.size() <= b.size() ? b : a;
+bool withinOneEdit(const String& a, const String& b) {
+  const String& shorter = a.size() <= b.size() ? a : b;
+  const String& longer = a.size() <= b.size() ? b : a;
   if (longer.size() - shorter.size() > 1) return false;
   std::size_t front = 0;
   while (front < shorter.size() && shorter[front] == longer[front]) ++front;
@@ -270,12 +270,12 @@ MatchResult match(const Thesaurus& thesaurus, Strategy strategy, std::string_vie
       }
       break;
     case Strategy::kLev: {
-      std::u32string asked = codePoints(word);
+      String asked = utf8ToWide(word);
       for (std::size_t i = 0; i < thesaurus.size(); ++i) {
         std::string entry = thesaurus.wordAt(i);
         // Four bytes at most to a character: a cheap test before decoding.
         if (entry.size() + 4 < word.size() || entry.size() > word.size() * 4 + 4) continue;
-        if (withinOneEdit(asked, codePoints(entry)) && !collector.add(std::move(entry))) break;
+        if (withinOneEdit(asked, utf8ToWide(entry)) && !collector.add(std::move(entry))) break;
       }
       break;
     }

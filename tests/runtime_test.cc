@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/charset.h"
 #include "runtime/culture.h"
 #include "tests/testing/culture.h"
 #include "runtime/random.h"
@@ -231,6 +232,31 @@ std::vector<int> draws(Random& random, int n, int count) {
   std::vector<int> out;
   for (int i = 0; i < count; ++i) out.push_back(random.Next(n));
   return out;
+}
+
+TEST(Utf8, ChecksAndDecodes) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool valid;
+    String codePoints;
+  } static const kCases[] = {
+      {"ASCII", "abc", true, L"abc"},
+      {"two to four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", true,
+       L"\u00E9\u20AC\U0001F600"},
+      {"a lone continuation byte", "a\x80z", false, L"a\uFFFDz"},
+      {"overlong '/'", "\xC0\xAF", false, L"\uFFFD\uFFFD"},
+      {"overlong in three bytes", "\xE0\x80\xAF", false, L"\uFFFD\uFFFD\uFFFD"},
+      {"a surrogate", "\xED\xA0\x80", false, L"\uFFFD\uFFFD\uFFFD"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", false, L"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"cut short at the end", "ab\xE2\x82", false, L"ab\uFFFD\uFFFD"},
+      {"Latin-1 bytes", "caf\xE9", false, L"caf\uFFFD"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(isValidUtf8(c.text), c.valid);
+    EXPECT_EQ(utf8ToWide(c.text), c.codePoints);
+  }
 }
 
 TEST(Random, OneSeedOneSequence) {

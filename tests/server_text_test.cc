@@ -8,7 +8,6 @@
 
 #include "server/dict_text.h"
 #include "server/query.h"
-#include "server/utf8.h"
 
 namespace quorlex::server {
 namespace {
@@ -53,31 +52,6 @@ TEST(ServerText, ParsesTargets) {
     }
     EXPECT_EQ(target.path(), c.path);
     EXPECT_EQ(target.parameters(), c.parameters);
-  }
-}
-
-TEST(ServerText, ChecksUtf8) {
-  struct Case {
-    const char* name;
-    std::string text;
-    bool valid;
-    std::u32string codePoints;
-  } static const kCases[] = {
-      {"ASCII", "abc", true, U"abc"},
-      {"two to four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", true,
-       U"\u00E9\u20AC\U0001F600"},
-      {"a lone continuation byte", "a\x80z", false, U"a\uFFFDz"},
-      {"overlong '/'", "\xC0\xAF", false, U"\uFFFD\uFFFD"},
-      {"overlong in three bytes", "\xE0\x80\xAF", false, U"\uFFFD\uFFFD\uFFFD"},
-      {"a surrogate", "\xED\xA0\x80", false, U"\uFFFD\uFFFD\uFFFD"},
-      {"past U+10FFFF", "\xF4\x90\x80\x80", false, U"\uFFFD\uFFFD\uFFFD\uFFFD"},
-      {"cut short at the end", "ab\xE2\x82", false, U"ab\uFFFD\uFFFD"},
-      {"Latin-1 bytes", "caf\xE9", false, U"caf\uFFFD"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(isValidUtf8(c.text), c.valid);
-    EXPECT_EQ(codePoints(c.text), c.codePoints);
   }
 }
 

@@ -93,31 +93,35 @@ std::string hunspellFor(const std::string& language, const std::string& folder) 
   return "";
 }
 
-// The first two lines of the index: the character set's name, and the declared count,
-// which must not be negative.
-void readHeader(const std::string& idx, std::string* charset) {
+// The core reads the index's declared count (its second line) with atoi and fails on a
+// negative one, with its own error lines on stderr; this says so first, as an error of
+// the file.
+void checkDeclaredCount(const std::string& idx) {
   std::FILE* file = std::fopen(idx.c_str(), "rb");
   if (file == nullptr) return;
-  std::string lines[2];
-  for (std::string& line : lines) {
-    int c;
-    while ((c = std::getc(file)) != EOF && c != '\n' && line.size() < 4096) {
-      line.push_back(static_cast<char>(c));
+  std::string count;
+  int line = 0;
+  for (int c; line < 2 && (c = std::getc(file)) != EOF;) {
+    if (c == '\n') {
+      ++line;
+    } else if (line == 1 && count.size() < 64) {
+      count.push_back(static_cast<char>(c));
     }
   }
   std::fclose(file);
-  // The core reads the count with atoi and fails on a negative one, with its own
-  // error lines; it is said here first, as an error of the file.
-  if (std::atoi(lines[1].c_str()) < 0) {
+  if (std::atoi(count.c_str()) < 0) {
     throw ThesaurusError(ThesaurusError::Kind::kFormat, idx,
                          "not a thesaurus index: it declares a negative count of entries");
   }
-  std::string_view name = lines[0];
-  if (name.substr(0, 3) == "\xEF\xBB\xBF") name.remove_prefix(3);
+}
+
+// The character set the index's first line names: without a byte-order mark and blanks.
+std::string charsetOf(std::string_view encoding) {
+  if (encoding.substr(0, 3) == "\xEF\xBB\xBF") encoding.remove_prefix(3);
   auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!name.empty() && blank(name.front())) name.remove_prefix(1);
-  while (!name.empty() && blank(name.back())) name.remove_suffix(1);
-  *charset = std::string(name);
+  while (!encoding.empty() && blank(encoding.front())) encoding.remove_prefix(1);
+  while (!encoding.empty() && blank(encoding.back())) encoding.remove_suffix(1);
+  return std::string(encoding);
 }
 
 // A trailing parenthesised note: "joyful (similar term)" is "joyful" of the kind
@@ -184,11 +188,12 @@ ThesaurusOptions ThesaurusOptions::forPrefix(const std::string& prefix) {
 Thesaurus::Impl::Impl(const ThesaurusOptions& options) : idx(options.idx), dat(options.dat) {
   checkReadable(idx);
   checkReadable(dat);
-  readHeader(idx, &charset);
+  checkDeclaredCount(idx);
   wordvane_ = std::make_unique<Wordvane>(idx.c_str(), dat.c_str());
   if (wordvane_->get_th_encoding() == nullptr) {
     throw ThesaurusError(ThesaurusError::Kind::kSystem, idx, "the thesaurus could not be loaded");
   }
+  charset = charsetOf(wordvane_->get_th_encoding());
   toFile_ = Converter::open("UTF-8", charset, Converter::Failure::kReject);
   toUtf8_ = Converter::open(charset, "UTF-8", Converter::Failure::kReplace, kReplacement);
   if (!toFile_ || !toUtf8_) {
@@ -225,7 +230,7 @@ void Thesaurus::Impl::openForms(const ThesaurusOptions& options) {
   }
 
   std::unique_ptr<IrregularForms> irregular;
-  bool english = language == "en" || language.rfind("en_", 0) == 0;
+  bool english = isEnglish(language);
   if (english) {
     std::string beside = withoutExtension(idx, ".idx") + ".forms";
     std::string installed = options.dataDir.empty() ? "" : options.dataDir + "/" + kEnglishFormsFile;
@@ -261,23 +266,27 @@ std::string Thesaurus::Impl::toUtf8(std::string_view fileText) const {
   return converted;
 }
 
-bool Thesaurus::Impl::isFileEntry(const std::string& fileWord) const {
-  // The index is in byte order wherever lookups work; a NUL cannot be in an entry.
-  if (fileWord.find('\0') != std::string::npos) return false;
-  const char* word = fileWord.c_str();
+template <typename Below>
+std::size_t Thesaurus::Impl::firstNotBelow(Below below) const {
   int low = 0;
   int high = wordvane_->entryCount();
   while (low < high) {
     int middle = low + (high - low) / 2;
-    int order = std::strcmp(wordvane_->entryWord(middle), word);
-    if (order == 0) return true;
-    if (order < 0) {
+    if (below(wordvane_->entryWord(middle))) {
       low = middle + 1;
     } else {
       high = middle;
     }
   }
-  return false;
+  return static_cast<std::size_t>(low);
+}
+
+bool Thesaurus::Impl::isFileEntry(const std::string& fileWord) const {
+  // The index is in byte order wherever lookups work; a NUL cannot be in an entry.
+  if (fileWord.find('\0') != std::string::npos) return false;
+  const char* word = fileWord.c_str();
+  std::size_t at = firstNotBelow([word](const char* entry) { return std::strcmp(entry, word) < 0; });
+  return at < size() && std::strcmp(wordvane_->entryWord(static_cast<int>(at)), word) == 0;
 }
 
 bool Thesaurus::Impl::isEntry(std::string_view utf8) const {
@@ -385,26 +394,12 @@ std::string Thesaurus::Impl::wordAt(std::size_t i) const {
 
 std::pair<std::size_t, std::size_t> Thesaurus::Impl::prefixRange(std::string_view prefix) const {
   std::optional<std::string> word = toFile(prefix);
-  if (!word) return {0, 0};
-  int count = wordvane_->entryCount();
-  auto firstAtLeast = [&](auto&& below) {
-    int low = 0;
-    int high = count;
-    while (low < high) {
-      int middle = low + (high - low) / 2;
-      if (below(std::string_view(wordvane_->entryWord(middle)))) {
-        low = middle + 1;
-      } else {
-        high = middle;
-      }
-    }
-    return static_cast<std::size_t>(low);
-  };
-  std::string_view p = *word;
-  std::size_t first = firstAtLeast([&](std::string_view entry) { return entry < p; });
-  std::size_t last = firstAtLeast([&](std::string_view entry) {
-    return entry.substr(0, p.size()) <= p;
-  });
+  if (!word || word->find('\0') != std::string::npos) return {0, 0};
+  const char* start = word->c_str();
+  std::size_t length = word->size();
+  std::size_t first = firstNotBelow([start](const char* entry) { return std::strcmp(entry, start) < 0; });
+  std::size_t last = firstNotBelow(
+      [start, length](const char* entry) { return std::strncmp(entry, start, length) <= 0; });
   return {first, std::max(first, last)};
 }
 

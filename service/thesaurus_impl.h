@@ -77,6 +77,10 @@ class Thesaurus::Impl {
 
  private:
   void openForms(const ThesaurusOptions& options);
+  // The first entry for which `below(word)` is false, for a predicate that holds for a
+  // first run of the entries in byte order.
+  template <typename Below>
+  std::size_t firstNotBelow(Below below) const;
 
   std::unique_ptr<Wordvane> wordvane_;
   std::optional<Converter> toFile_;

@@ -297,30 +297,37 @@ std::string IrregularForms::toFileText() const {
 
 // ## WordForms
 
+bool isEnglish(std::string_view language) {
+  return language == "en" || language.substr(0, 3) == "en_";
+}
+
 WordForms::WordForms(std::string language, std::unique_ptr<IrregularForms> irregular,
                      std::unique_ptr<HunspellDictionary> dictionary)
     : language_(std::move(language)),
-      english_(language_ == "en" || language_.rfind("en_", 0) == 0),
+      english_(isEnglish(language_)),
       irregular_(std::move(irregular)),
       dictionary_(std::move(dictionary)) {}
 
 WordForms::~WordForms() = default;
 
-std::vector<std::string> WordForms::englishCandidates(std::string_view word) const {
-  std::vector<std::string> candidates;
-  if (irregular_ != nullptr) {
-    for (const IrregularForms::Base& base : irregular_->bases(word)) {
-      addOnce(&candidates, base.word);
-    }
-  }
+std::vector<std::string> WordForms::ruleBases(std::string_view word) {
+  std::vector<std::string> bases;
   for (const Detachment& rule : kDetachments) {
     if (word.size() > rule.ending.size() && endsWith(word, rule.ending)) {
-      addOnce(&candidates,
-              std::string(word.substr(0, word.size() - rule.ending.size())) +
-                  std::string(rule.base));
+      addOnce(&bases, std::string(word.substr(0, word.size() - rule.ending.size())) +
+                          std::string(rule.base));
     }
   }
-  return candidates;
+  return bases;
+}
+
+bool WordForms::hasEnglishBase(std::string_view word, std::string_view base) const {
+  if (irregular_ != nullptr) {
+    for (const IrregularForms::Base& irregular : irregular_->bases(word)) {
+      if (irregular.word == base) return true;
+    }
+  }
+  return contains(ruleBases(word), base);
 }
 
 std::vector<std::string> WordForms::baseForms(
@@ -342,10 +349,7 @@ std::vector<std::string> WordForms::baseForms(
     }
     if (!result.empty()) return result;
   }
-  for (const Detachment& rule : kDetachments) {
-    if (word.size() <= rule.ending.size() || !endsWith(word, rule.ending)) continue;
-    std::string candidate =
-        std::string(word.substr(0, word.size() - rule.ending.size())) + std::string(rule.base);
+  for (std::string& candidate : ruleBases(word)) {
     if (candidate != word && isEntry(candidate)) {
       result.push_back(std::move(candidate));
       break;
@@ -400,7 +404,7 @@ std::optional<std::string> WordForms::inflect(std::string_view synonym, std::str
   }
   for (const std::string& form : forms) {
     if (form == synonym || !dictionary_->spell(form)) continue;
-    bool based = english_ ? contains(englishCandidates(form), synonym) ||
+    bool based = english_ ? hasEnglishBase(form, synonym) ||
                                 contains(dictionary_->suffixStems(form), synonym)
                           : contains(dictionary_->stems(form), synonym);
     if (based) return form;

@@ -96,6 +96,9 @@ enum class Inflection {
   kOther,       // a form of another language, or none of the above
 };
 
+// True for English ("en", "en_US", ...): its forms follow WordNet's rules.
+bool isEnglish(std::string_view language);
+
 class WordForms {
  public:
   // `language` as ThesaurusOptions names it; `irregular` only for English (may be
@@ -124,8 +127,10 @@ class WordForms {
                                      std::string_view base) const;
 
  private:
-  // The bases WordNet's rules and irregular forms give, entries or not.
-  std::vector<std::string> englishCandidates(std::string_view word) const;
+  // The bases WordNet's detachment rules give, in their order, entries or not.
+  static std::vector<std::string> ruleBases(std::string_view word);
+  // True when `base` is a base of the English `word` by the irregular forms or the rules.
+  bool hasEnglishBase(std::string_view word, std::string_view base) const;
 
   std::string language_;
   bool english_;

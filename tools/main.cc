@@ -17,8 +17,8 @@
 #include <CLI/CLI.hpp>
 
 #include "core/wordvane.h"
-#include "service/rewrite.h"
 #include "runtime/random.h"
+#include "service/rewrite.h"
 #include "tools/atomic_file.h"
 #include "tools/check.h"
 #include "tools/cli_help.h"

@@ -283,16 +283,22 @@ class Chooser {
 
 enum class CaseForm { kAsGiven, kCapitalised, kAllCapitals };
 
+// From a word's count of letters and of capitals among them, and whether it starts with
+// a capital.
+CaseForm caseFormOf(std::size_t letters, std::size_t capitals, bool capitalFirst) {
+  if (letters > 1 && capitals == letters) return CaseForm::kAllCapitals;
+  return capitalFirst ? CaseForm::kCapitalised : CaseForm::kAsGiven;
+}
+
 CaseForm caseFormOf(const String& word) {
-  std::size_t upper = 0;
+  std::size_t capitals = 0;
   std::size_t letters = 0;
   for (wchar_t c : word) {
     if (!isLetter(c)) continue;
     ++letters;
-    upper += isUpper(c) ? 1 : 0;
+    capitals += isUpper(c) ? 1 : 0;
   }
-  if (letters > 1 && upper == letters) return CaseForm::kAllCapitals;
-  return !word.empty() && isUpper(word.front()) ? CaseForm::kCapitalised : CaseForm::kAsGiven;
+  return caseFormOf(letters, capitals, !word.empty() && isUpper(word.front()));
 }
 
 // `text` (UTF-8) in the case form, by the calling thread's culture.
@@ -313,7 +319,7 @@ std::string inCase(std::string_view text, CaseForm form) {
 // table starts again empty when its entries take more than kBudget bytes.
 class WordCache {
  public:
-  static constexpr std::size_t kBudget = 256 * 1024 * 1024;
+  static constexpr std::size_t kBudget = 16 * 1024 * 1024;
 
   WordCache() : slots_(kFirstSlots) {}
 
@@ -557,20 +563,21 @@ class Rewriter::Engine {
 
   bool inWord() const { return !wordBytes_.empty() || longWord_; }
 
+  // An apostrophe held after the word is part of it, now that a letter follows.
+  void takeApostrophe() {
+    if (apostrophe_.empty()) return;
+    appendToWord(apostrophe_, apostropheChar_);
+    apostrophe_.clear();
+  }
+
   void letter(std::string_view bytes, wchar_t wide) {
-    if (!apostrophe_.empty()) {
-      appendToWord(apostrophe_, apostropheChar_);
-      apostrophe_.clear();
-    }
+    takeApostrophe();
     appendToWord(bytes, wide);
   }
 
   // A run of ASCII letters.
   void letters(std::string_view run) {
-    if (!apostrophe_.empty()) {
-      appendToWord(apostrophe_, apostropheChar_);
-      apostrophe_.clear();
-    }
+    takeApostrophe();
     if (!longWord_ && wordBytes_.size() + run.size() <= kMaxWord) {
       if (wordBytes_.empty()) firstUpper_ = run[0] >= 'A' && run[0] <= 'Z';
       wordBytes_.append(run);
@@ -644,19 +651,14 @@ class Rewriter::Engine {
       sentenceStart_ = false;
       newline_ = false;
     }
-    if (!apostrophe_.empty()) {
-      std::string held = std::move(apostrophe_);
-      apostrophe_.clear();
-      out_->append(held);
-    }
+    out_->append(apostrophe_);
+    apostrophe_.clear();
   }
 
   // The word at hand as it goes out: a synonym, or its own bytes.
   std::string replacementOrWord() {
     if (threshold_ == 0) return wordBytes_;
-    CaseForm form = letterCount_ > 1 && upperCount_ == letterCount_ ? CaseForm::kAllCapitals
-                    : firstUpper_                                    ? CaseForm::kCapitalised
-                                                                     : CaseForm::kAsGiven;
+    CaseForm form = caseFormOf(letterCount_, upperCount_, firstUpper_);
     if (form != CaseForm::kAsGiven && !sentenceStart_ && !options_.names) return wordBytes_;
     Candidates& candidates = candidatesOfWord();
     if (candidates.empty()) return wordBytes_;

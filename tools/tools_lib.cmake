@@ -1,15 +1,25 @@
-# quorlex_tools: what the quorlex command is made of, apart from its command line: the
-# thesaurus file builders, the validator, the thesaurus it opens and the rewrite filter.
+# What the quorlex command is made of, apart from its command line, in two libraries:
+# quorlex_builders, the thesaurus file builders, which the build also uses for the English
+# thesaurus (quorlex_wordnet_builder, see data/); and quorlex_tools, the validator, the
+# thesaurus the command opens and the rewrite filter. Neither needs CLI11 or the server.
 include_guard(GLOBAL)
 
-add_library(quorlex_tools STATIC
+add_library(quorlex_builders STATIC
   ${CMAKE_CURRENT_LIST_DIR}/atomic_file.cc
+  ${CMAKE_CURRENT_LIST_DIR}/index_builder.cc
+  ${CMAKE_CURRENT_LIST_DIR}/wordnet.cc)
+target_link_libraries(quorlex_builders PUBLIC quorlex)
+target_include_directories(quorlex_builders PUBLIC ${PROJECT_SOURCE_DIR})
+quorlex_warnings(quorlex_builders)
+
+add_executable(quorlex_wordnet_builder ${CMAKE_CURRENT_LIST_DIR}/wordnet_builder.cc)
+target_link_libraries(quorlex_wordnet_builder PRIVATE quorlex_builders)
+quorlex_warnings(quorlex_wordnet_builder)
+
+add_library(quorlex_tools STATIC
   ${CMAKE_CURRENT_LIST_DIR}/check.cc
   ${CMAKE_CURRENT_LIST_DIR}/cli_io.cc
   ${CMAKE_CURRENT_LIST_DIR}/cli_rewrite.cc
-  ${CMAKE_CURRENT_LIST_DIR}/cli_thesaurus.cc
-  ${CMAKE_CURRENT_LIST_DIR}/index_builder.cc
-  ${CMAKE_CURRENT_LIST_DIR}/wordnet.cc)
-target_link_libraries(quorlex_tools PUBLIC quorlex)
-target_include_directories(quorlex_tools PUBLIC ${PROJECT_SOURCE_DIR})
+  ${CMAKE_CURRENT_LIST_DIR}/cli_thesaurus.cc)
+target_link_libraries(quorlex_tools PUBLIC quorlex_builders)
 quorlex_warnings(quorlex_tools)

@@ -2,28 +2,52 @@
 # Builds quorlex from nothing and runs every test suite:
 #   1. Debug with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors, and
 #      the server under load and hostile clients in that build;
-#   2. Release, the build users get, with a brief run of the benchmarks; both this and the
-#      first run the page in headless Chromium, saving a screenshot of each step;
-#   3. ThreadSanitizer on lookups from many threads;
-#   4. valgrind on every test binary;
-#   5. each fuzz target for a while under ASan/UBSan (clang);
-#   6. static and shared installs, used by a consumer project and moved;
-#   7. the Python module's tests (pytest, Debian's /usr/bin/python3) on the Release build.
-# Usage: bash scripts/test.sh   (after bash scripts/deps.sh)
-#        QUORLEX_FUZZ_SECONDS=N sets how long each fuzz target runs (default 60).
+#   2. Release, the build users get, with the Python module's suites and a brief run of the
+#      benchmarks; both this and the first run the page in headless Chromium, saving a
+#      screenshot of each step;
+#   3. the library alone: the core and the UTF-8 interface with the server, the command
+#      and Python turned off and CMake told that Boost and CLI11 are not there;
+#   4. ThreadSanitizer on lookups from many threads;
+#   5. valgrind on every test binary;
+#   6. each fuzz target for a while under ASan/UBSan (clang);
+#   7. static and shared installs, used by a consumer project and moved.
+# Usage: bash scripts/test.sh         (after bash scripts/deps.sh)
+#        bash scripts/test.sh quick   the unit tests of an ordinary Debug build (no
+#                                     sanitizers, valgrind, fuzzing, browser, real-WordNet
+#                                     or install suites), built in BUILD_ROOT/quick and
+#                                     kept between runs
+#        QUORLEX_FUZZ_SECONDS=N sets how long each fuzz target runs (default 60);
+#        QUORLEX_TEST_BUILD_ROOT=DIR where the builds go (default build-test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
 root="${QUORLEX_TEST_BUILD_ROOT:-build-test}"
 
+step() { printf '\n== %s\n' "$*"; }
+
+case "${1:-}" in
+  "") ;;
+  quick)
+    step "Quick: Debug, the unit tests"
+    cmake -S . -B "$root/quick" -DCMAKE_BUILD_TYPE=Debug -DQUORLEX_WERROR=ON >/dev/null
+    cmake --build "$root/quick" -j "$jobs"
+    ctest --test-dir "$root/quick" --output-on-failure -j "$jobs" -LE '^(wordnet|browser|install)$'
+    exit 0
+    ;;
+  *)
+    echo "usage: bash scripts/test.sh [quick]" >&2
+    exit 2
+    ;;
+esac
+
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-step() { printf '\n== %s\n' "$*"; }
-
+# The Python module is left out of the instrumented builds: Debian's interpreter does not
+# load the sanitizers' runtimes, and valgrind runs the test binaries alone.
 step "Debug + ASan/UBSan"
-cmake -S . -B "$root/asan" -DCMAKE_BUILD_TYPE=Debug -DQUORLEX_WERROR=ON \
+cmake -S . -B "$root/asan" -DCMAKE_BUILD_TYPE=Debug -DQUORLEX_WERROR=ON -DQUORLEX_BUILD_PYTHON=OFF \
   -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null
 cmake --build "$root/asan" -j "$jobs"
 ctest --test-dir "$root/asan" --output-on-failure -j "$jobs"
@@ -33,7 +57,7 @@ ctest --test-dir "$root/asan" --output-on-failure -j "$jobs"
 
 step "Release"
 cmake -S . -B "$root/release" -DCMAKE_BUILD_TYPE=Release -DQUORLEX_WERROR=ON -DQUORLEX_BUILD_BENCH=ON \
-  -DQUORLEX_BUILD_PYTHON=ON >/dev/null
+  >/dev/null
 cmake --build "$root/release" -j "$jobs"
 ctest --test-dir "$root/release" --output-on-failure -j "$jobs"
 echo "the page in the browser, step by step: $root/release/browser-screenshots"
@@ -42,21 +66,39 @@ echo "the page in the browser, step by step: $root/release/browser-screenshots"
   { tail -n 30 "$root/release/bench-smoke.log"; exit 1; }
 echo "benchmarks ran: $(grep -c '^BM_' "$root/release/bench-smoke.log") figures"
 
+step "The library alone: no server, command or Python, and neither Boost nor CLI11"
+cmake -S . -B "$root/library" -DCMAKE_BUILD_TYPE=Debug -DQUORLEX_WERROR=ON \
+  -DQUORLEX_BUILD_SERVER=OFF -DQUORLEX_BUILD_CLI=OFF -DQUORLEX_BUILD_PYTHON=OFF \
+  -DCMAKE_DISABLE_FIND_PACKAGE_Boost=ON -DCMAKE_DISABLE_FIND_PACKAGE_CLI11=ON >/dev/null
+cmake --build "$root/library" -j "$jobs"
+ctest --test-dir "$root/library" --output-on-failure -j "$jobs" -LE '^wordnet$'
+# The compiler's dependency files name every header each object was built from: none of
+# Boost's or CLI11's may be among them.
+depfiles="$(find "$root/library" -name '*.o.d')"
+[ -n "$depfiles" ] || { echo "no dependency files in $root/library" >&2; exit 1; }
+if foreign="$(xargs grep -lE '/(boost|CLI)/' <<<"$depfiles")"; then
+  echo "objects built from Boost or CLI11 headers:" >&2
+  echo "$foreign" >&2
+  exit 1
+fi
+echo "built from neither Boost nor CLI11 headers: $(wc -l <<<"$depfiles") objects"
+
 step "ThreadSanitizer: lookups on one object from many threads"
-cmake -S . -B "$root/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLEX_WERROR=ON \
+cmake -S . -B "$root/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLEX_WERROR=ON -DQUORLEX_BUILD_PYTHON=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 cmake --build "$root/tsan" -j "$jobs" --target concurrency_test
 TSAN_OPTIONS="halt_on_error=1" ctest --test-dir "$root/tsan" --output-on-failure -R '^Concurrency\.'
 
 step "Valgrind: every test binary, leaks included"
-cmake -S . -B "$root/valgrind" -DCMAKE_BUILD_TYPE=Debug -DQUORLEX_WERROR=ON -DQUORLEX_VALGRIND=ON >/dev/null
+cmake -S . -B "$root/valgrind" -DCMAKE_BUILD_TYPE=Debug -DQUORLEX_WERROR=ON -DQUORLEX_VALGRIND=ON \
+  -DQUORLEX_BUILD_PYTHON=OFF >/dev/null
 cmake --build "$root/valgrind" -j "$jobs"
 ctest --test-dir "$root/valgrind" --output-on-failure -j "$jobs" -L valgrind
 
 fuzz_seconds="${QUORLEX_FUZZ_SECONDS:-60}"
 step "libFuzzer with ASan/UBSan (clang): ${fuzz_seconds} s for each target"
 CXX=clang++ cmake -S . -B "$root/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLEX_WERROR=ON \
-  -DQUORLEX_BUILD_FUZZ=ON -DQUORLEX_BUILD_TESTS=OFF \
+  -DQUORLEX_BUILD_FUZZ=ON -DQUORLEX_BUILD_TESTS=OFF -DQUORLEX_BUILD_PYTHON=OFF \
   -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null
 fuzz_targets=(index_load lookup synonym tools dict http)
 cmake --build "$root/fuzz" -j "$jobs" --target "${fuzz_targets[@]/#/fuzz_}"
@@ -81,7 +123,3 @@ done
 step "Install: static and shared, used through CMake and pkg-config, then moved"
 bash scripts/install_test.sh "$root"
 
-# Debian's interpreter by name: another python3 may come first on PATH. pytest exits
-# non-zero for a failure and also when it collects no test, which ends the run here.
-step "Python module: pytest with /usr/bin/python3"
-QUORLEX_BUILD="$root/release" /usr/bin/python3 -m pytest -p no:cacheprovider -ra python/tests

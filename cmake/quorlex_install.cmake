@@ -5,7 +5,7 @@ include(CMakePackageConfigHelpers)
 
 # Every installed reference is made relative to the prefix, which an absolute folder
 # would defeat.
-foreach(dir LIBDIR INCLUDEDIR)
+foreach(dir LIBDIR INCLUDEDIR DOCDIR)
   if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
     message(FATAL_ERROR "CMAKE_INSTALL_${dir} is ${CMAKE_INSTALL_${dir}}: quorlex installs "
       "a tree that can be moved, so its folders must be relative to the prefix")
@@ -28,7 +28,8 @@ install(FILES ${QUORLEX_PUBLIC_SERVICE_HEADERS} DESTINATION ${CMAKE_INSTALL_INCL
 set(quorlex_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/quorlex)
 install(EXPORT quorlex-targets NAMESPACE quorlex:: DESTINATION ${quorlex_cmake_dir})
 configure_package_config_file(cmake/quorlex-config.cmake.in
-  ${PROJECT_BINARY_DIR}/quorlex-config.cmake INSTALL_DESTINATION ${quorlex_cmake_dir})
+  ${PROJECT_BINARY_DIR}/quorlex-config.cmake INSTALL_DESTINATION ${quorlex_cmake_dir}
+  PATH_VARS CMAKE_INSTALL_DOCDIR)
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/quorlex-config-version.cmake
   VERSION ${QUORLEX_FULL_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/quorlex-config.cmake ${PROJECT_BINARY_DIR}/quorlex-config-version.cmake

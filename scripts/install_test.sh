@@ -124,9 +124,10 @@ for variant in static shared; do
   prefix="$work/prefix"
   mkdir -p "$build" "$work/elsewhere"
 
-  # No CMAKE_INSTALL_PREFIX: the prefix is named at install time only.
+  # No CMAKE_INSTALL_PREFIX: the prefix is named at install time only. The Python
+  # module's install is python/tests/test_install.py's.
   quiet "$build/configure.log" cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
-    -DQUORLEX_BUILD_TESTS=OFF -DBUILD_SHARED_LIBS="$shared"
+    -DQUORLEX_BUILD_TESTS=OFF -DQUORLEX_BUILD_PYTHON=OFF -DBUILD_SHARED_LIBS="$shared"
   quiet "$build/build.log" cmake --build "$build" -j "$jobs"
   quiet "$build/install.log" cmake --install "$build" --prefix "$prefix"
   configured_prefix="$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")"
@@ -145,6 +146,7 @@ for variant in static shared; do
     include/quorlex/service/thesaurus.h lib/cmake/quorlex/quorlex-config-version.cmake \
     lib/cmake/quorlex/quorlex-config.cmake lib/cmake/quorlex/quorlex-targets-release.cmake \
     lib/cmake/quorlex/quorlex-targets.cmake "${library[@]}" lib/pkgconfig/quorlex.pc \
+    share/doc/quorlex/LICENSE share/doc/quorlex/LICENSE.WordNet \
     share/man/man1/quorlex.1 share/quorlex/stop_en.txt share/quorlex/th_en_US_wordnet.dat \
     share/quorlex/th_en_US_wordnet.forms share/quorlex/th_en_US_wordnet.idx | sort)"
   installed="$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort)"
@@ -167,6 +169,8 @@ $(diff <(echo "$expected") <(echo "$installed") || true)"
 
   export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
   read -ra flags <<<"$(pkg-config --cflags --libs quorlex)"
+  cmp -s LICENSE "$(pkg-config --variable=license_file quorlex)" ||
+    fail "pkg-config's license_file is not quorlex's LICENSE"
   if [ "$shared" = ON ]; then
     # A library outside the loader's folders is found through an rpath to the folder
     # pkg-config names, as a user who builds against a prefix of their own would add it;

@@ -372,6 +372,11 @@ std::string manualPage(std::string_view version, std::string_view date) {
   }
   text += ".SH EXAMPLES\n";
   for (const Example& example : kExamples) text += roffExample(example);
+  text += ".SH COPYRIGHT\n" +
+          roff("Copyright the quorlex developers. quorlex is free software under the MIT "
+               "licence: share/doc/quorlex/LICENSE in the prefix quorlex is installed in. The "
+               "English thesaurus is built from WordNet 3.0, Copyright 2006 by Princeton "
+               "University, under WordNet's licence: share/doc/quorlex/LICENSE.WordNet.\n");
   return text;
 }
 

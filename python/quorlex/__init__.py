@@ -62,37 +62,44 @@ class FormatError(Exception):
         return type(self), (self.path, self.reason)
 
 
-def _document(cls, doc):
+def _document(cls, doc, **properties):
+    """Documents a class of the shim as this module's: its docstring and each property's."""
     cls.__module__ = __name__
     cls.__doc__ = doc
+    for name, property_doc in properties.items():
+        vars(cls)[name].__doc__ = property_doc
     return cls
 
 
-Synonym = _document(_quorlex.Synonym, """One synonym of a meaning.
-
-    text: the term, without the note that marks it ("joyful").
-    kind: "synonym" for a term without a note, else the note's text without its
-          parentheses: "similar term", "related term", "generic term", "antonym", or
-          any other note, verbatim.
+Synonym = _document(
+    _quorlex.Synonym, """One synonym of a meaning.
 
     Synonym(text, kind="synonym") makes one; two are equal when their fields are.
-    """)
+    """,
+    text='The term, without the note that marks it ("joyful").',
+    kind=""""synonym" for a term without a note, else the note's text without its
+    parentheses: "similar term", "related term", "generic term", "antonym", or any other
+    note, verbatim.""")
 
-Meaning = _document(_quorlex.Meaning, """One meaning of an entry.
+Meaning = _document(
+    _quorlex.Meaning, """One meaning of an entry: its label, gloss and synonyms.
 
-    label:    the part of speech as the data gives it ("(adj)"), or "" when none.
-    gloss:    the gloss the engine builds from the meaning line.
-    synonyms: a list of Synonym, in the order of the line.
-    """)
+    Meaning(label, gloss, synonyms) makes one; two are equal when their fields are.
+    """,
+    label='The part of speech as the data gives it ("(adj)"), or "" when none.',
+    gloss="The gloss the engine builds from the meaning line.",
+    synonyms="A list of Synonym, in the order of the line.")
 
-Entry = _document(_quorlex.Entry, """An entry found for a word.
+Entry = _document(
+    _quorlex.Entry, """An entry found for a word.
 
-    word:     the word asked.
-    found:    the entry's own word ("run" for "ran").
-    how:      how it was reached: "exact" (the word as given), "lower-case" (its
-              lower-case form) or "forms" (a base form of the word).
-    meanings: a list of Meaning, in the order of the data file.
-    """)
+    Entry(word, found, how, meanings) makes one; two are equal when their fields are.
+    """,
+    word="The word asked.",
+    found='The entry\'s own word ("run" for "ran").',
+    how=""""exact" (the word as given), "lower-case" (its lower-case form) or "forms" (a
+    base form of the word): how the entry was reached.""",
+    meanings="A list of Meaning, in the order of the data file.")
 
 
 def _path(path, what):

@@ -1,4 +1,5 @@
-"""The stub file describes the module as it is, and help(quorlex) documents all of it."""
+"""The stub file describes the module as it is, help(quorlex) documents all of it, and its
+version is the command's."""
 
 import ast
 import inspect
@@ -6,6 +7,7 @@ import pydoc
 from pathlib import Path
 
 import quorlex
+from conftest import run_command
 
 STUB = Path(quorlex.__file__).with_name("__init__.pyi")
 # Special methods a stub declares when a class defines them itself.
@@ -99,3 +101,18 @@ def test_help_documents_everything():
         if not name.startswith("_") or name in DECLARED_DUNDERS:
             assert inspect.getdoc(attribute), f"Thesaurus.{name}"
     assert "lookup_many" in text and "Errors:" in text
+
+
+def test_every_public_property_has_a_docstring():
+    classes = [obj for obj in map(vars(quorlex).get, quorlex.__all__) if inspect.isclass(obj)]
+    assert {quorlex.Entry, quorlex.Meaning, quorlex.Synonym, quorlex.Thesaurus} <= set(classes)
+    undocumented = []
+    for cls in classes:
+        for name, attribute in inspect.getmembers(cls, lambda a: isinstance(a, property)):
+            if not name.startswith("_") and not inspect.getdoc(attribute):
+                undocumented.append(f"{cls.__name__}.{name}")
+    assert undocumented == []
+
+
+def test_the_version_is_the_commands():
+    assert run_command("--version") == f"quorlex {quorlex.__version__}\n"

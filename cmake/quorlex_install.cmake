@@ -47,3 +47,11 @@ else()
 endif()
 configure_file(cmake/quorlex.pc.in ${PROJECT_BINARY_DIR}/quorlex.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/quorlex.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The same for the build tree: <quorlex/...> is found through BUILD/include/quorlex, a link
+# to the sources, as it is through include/quorlex in a prefix.
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/include)
+file(CREATE_LINK ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/include/quorlex SYMBOLIC)
+configure_file(cmake/quorlex-uninstalled.pc.in ${PROJECT_BINARY_DIR}/quorlex-uninstalled.pc.in @ONLY)
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/quorlex-uninstalled.pc
+  INPUT ${PROJECT_BINARY_DIR}/quorlex-uninstalled.pc.in)

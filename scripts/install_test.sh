@@ -189,6 +189,15 @@ $(diff <(echo "$expected") <(echo "$installed") || true)"
   grep -qxF "found under run (forms)" <<<"$found" ||
     fail "the consumer did not find ran under run"
 
+  # The same line from the build tree, through its quorlex-uninstalled.pc.
+  read -ra flags <<<"$(PKG_CONFIG_PATH="$build" pkg-config --cflags --libs quorlex)"
+  [ "$shared" = OFF ] || flags+=("-Wl,-rpath,$build")
+  g++ examples/consumer/main.cc "${flags[@]}" -o "$work/consumer-build-tree" ||
+    fail "the consumer does not build from the build tree with pkg-config's flags: ${flags[*]}"
+  "$work/consumer-build-tree" "$prefix/share/quorlex/th_en_US_wordnet" ran >/dev/null ||
+    fail "the consumer built from the build tree failed"
+  echo "consumer built with pkg-config from the build tree $build"
+
   # The tree moves; nothing of the old place may be needed.
   moved="$work/moved"
   cp -a "$prefix" "$moved"

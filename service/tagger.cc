@@ -85,11 +85,15 @@ const Tag kRBS = static_cast<Tag>(tagOf("rbs"));
 constexpr float kUnseenTransition = 1e-6f;
 // How many corpus observations WordNet's parts of speech of a known word weigh: enough
 // to let the context choose a part the corpus never saw the word in ("he copies"), too
-// few to outweigh what it did see.
+// few to outweigh what it did see. From 1 to 10 the hand-tagged sample's accuracy barely
+// moves; 10 is the best of those.
 constexpr float kWordNetWeight = 10.0f;
 // For a word the corpus lacks, how much WordNet's parts of speech weigh against its
 // shape (capitals, ending).
 constexpr float kWordNetShare = 0.8f;
+// A tag with less than this share of a word's weight is left out of its candidates: on
+// the hand-tagged sample that costs nothing, and the lattice is smaller.
+constexpr float kLeastShare = 0.01f;
 // Words are looked up in a buffer of this size; longer ones are told by their shape.
 constexpr std::size_t kMaxLookup = 64;
 
@@ -145,21 +149,29 @@ class WordTable {
 
   std::size_t size() const { return ends_.size(); }
 
+  static std::uint64_t hash(std::string_view word) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : word) h = (h ^ c) * 0x100000001b3ull;
+    return h ^ (h >> 29);
+  }
+
   // The number of `word`, added when new.
   std::uint32_t insert(std::string_view word) {
     if ((ends_.size() + 1) * 2 > slots_.size()) grow();
-    std::size_t slot = findSlot(word);
-    if (slots_[slot] != kAbsent) return slots_[slot];
+    std::uint64_t h = hash(word);
+    std::size_t slot = findSlot(word, h);
+    if (slots_[slot] != kEmpty) return static_cast<std::uint32_t>(slots_[slot]);
     std::uint32_t id = static_cast<std::uint32_t>(ends_.size());
     text_.append(word);
     ends_.push_back(static_cast<std::uint32_t>(text_.size()));
-    slots_[slot] = id;
+    slots_[slot] = (h & kPrintMask) | id;
     return id;
   }
 
   std::uint32_t find(std::string_view word) const {
     if (slots_.empty()) return kAbsent;
-    return slots_[findSlot(word)];
+    std::uint64_t found = slots_[findSlot(word, hash(word))];
+    return found == kEmpty ? kAbsent : static_cast<std::uint32_t>(found);
   }
 
   std::string_view word(std::uint32_t id) const {
@@ -169,34 +181,40 @@ class WordTable {
 
   std::size_t bytes() const {
     return text_.capacity() + ends_.capacity() * sizeof(std::uint32_t) +
-           slots_.capacity() * sizeof(std::uint32_t);
+           slots_.capacity() * sizeof(std::uint64_t);
   }
 
  private:
-  static std::size_t hash(std::string_view word) {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (unsigned char c : word) h = (h ^ c) * 0x100000001b3ull;
-    return static_cast<std::size_t>(h ^ (h >> 29));
-  }
+  // A slot holds the word's number in its low half and the high half of its hash in the
+  // other, so that a probe compares letters only when the hashes agree.
+  static constexpr std::uint64_t kEmpty = UINT64_MAX;
+  static constexpr std::uint64_t kPrintMask = 0xFFFFFFFF00000000ull;
 
-  std::size_t findSlot(std::string_view word) const {
+  std::size_t findSlot(std::string_view word, std::uint64_t h) const {
     std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = hash(word) & mask;; slot = (slot + 1) & mask) {
-      if (slots_[slot] == kAbsent || this->word(slots_[slot]) == word) return slot;
+    for (std::size_t slot = static_cast<std::size_t>(h) & mask;; slot = (slot + 1) & mask) {
+      std::uint64_t held = slots_[slot];
+      if (held == kEmpty) return slot;
+      if ((held & kPrintMask) == (h & kPrintMask) &&
+          this->word(static_cast<std::uint32_t>(held)) == word) {
+        return slot;
+      }
     }
   }
 
   void grow() {
-    std::vector<std::uint32_t> old = std::move(slots_);
-    slots_.assign(std::max<std::size_t>(64, old.size() * 2), kAbsent);
-    for (std::uint32_t id : old) {
-      if (id != kAbsent) slots_[findSlot(word(id))] = id;
+    std::vector<std::uint64_t> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(64, old.size() * 2), kEmpty);
+    for (std::uint64_t held : old) {
+      if (held == kEmpty) continue;
+      std::uint64_t h = hash(word(static_cast<std::uint32_t>(held)));
+      slots_[findSlot(word(static_cast<std::uint32_t>(held)), h)] = held;
     }
   }
 
   std::string text_;
   std::vector<std::uint32_t> ends_;
-  std::vector<std::uint32_t> slots_;
+  std::vector<std::uint64_t> slots_;
 };
 
 // ## Reading files
@@ -369,8 +387,8 @@ class WordNetParts {
       return w == nullptr ? 0.0f : (*w)[part];
     };
     struct Rule {
-      const char* ending;
-      const char* replacement;
+      std::string_view ending;
+      std::string_view replacement;
       Part part;
       Tag tag;
       Tag second;  // the same weight split with a second tag, or the first again
@@ -536,11 +554,12 @@ class Tagger::Model {
     return {&candidates_[shapeBegins_[shape]], shapeBegins_[shape + 1] - shapeBegins_[shape]};
   }
 
-  // The tags of `tag`/`weight` pairs from any source: each as P(tag | word) / P(tag).
+  // The tags of a word from their weights: each as P(tag | word) / P(tag), but for
+  // those too rare to matter.
   void appendCandidates(const std::array<float, kTagCount>& weights, float total,
                         std::vector<Candidate>* out) const {
     for (int t = 0; t < kTagCount; ++t) {
-      if (weights[t] > 0 && prior_[t] > 0) {
+      if (weights[t] > kLeastShare * total && prior_[t] > 0) {
         out->push_back({static_cast<Tag>(t), weights[t] / total / prior_[t]});
       }
     }
@@ -939,33 +958,44 @@ class TagStream::Decoder {
       addUnit(found);
       return true;
     }
-    auto shape = model_.shape(shapeOf(word));
     if (word.size() > kMaxLookup) {
-      addUnit(shape);
+      addUnit(model_.shape(shapeOf(word)));
       return false;
     }
+    Unknown& unknown = unknown_[WordTable::hash(word) & (kUnknownSlots - 1)];
+    if (unknown.word != word) {
+      unknown.word.assign(word);
+      unknown.known = guess(word, &unknown.candidates);
+    }
+    units_.push_back({nullptr, unknown.candidates.size(), made_.size()});
+    made_.insert(made_.end(), unknown.candidates.begin(), unknown.candidates.end());
+    return unknown.known;
+  }
+
+  // The tags of a word the model lacks (lowered_ in small letters): WordNet's parts of
+  // speech, and its shape's for the rest; true when WordNet has it.
+  bool guess(std::string_view word, std::vector<Candidate>* candidates) const {
+    auto shape = model_.shape(shapeOf(word));
     std::array<float, kTagCount> weights{};
     float total = model_.wordNet().tagWeights(lowered_, &weights);
+    candidates->clear();
     if (total == 0) {
-      addUnit(shape);
+      candidates->assign(shape.first, shape.first + shape.second);
       return false;
     }
-    // WordNet's parts of speech, and the shape's for the rest.
     for (int t = 0; t < kTagCount; ++t) weights[t] *= kWordNetShare / total;
-    std::size_t begin = made_.size();
-    model_.appendCandidates(weights, 1.0f, &made_);
+    model_.appendCandidates(weights, 1.0f, candidates);
     for (std::size_t i = 0; i < shape.second; ++i) {
       const Candidate& s = shape.first[i];
-      auto same = std::find_if(made_.begin() + static_cast<std::ptrdiff_t>(begin), made_.end(),
+      auto same = std::find_if(candidates->begin(), candidates->end(),
                                [&](const Candidate& c) { return c.tag == s.tag; });
       float emission = (1 - kWordNetShare) * s.emission;
-      if (same != made_.end()) {
+      if (same != candidates->end()) {
         same->emission += emission;
       } else {
-        made_.push_back({s.tag, emission});
+        candidates->push_back({s.tag, emission});
       }
     }
-    units_.push_back({nullptr, made_.size() - begin, begin});
     return true;
   }
 
@@ -1195,6 +1225,15 @@ class TagStream::Decoder {
   bool cut_ = false;  // the sentence at hand was cut for its length
   std::string previousWord_;  // the last token, when a word of one unit
   std::string lowered_;
+  // The words the model lacks are guessed once and kept here, each in the slot of its
+  // hash, since prose repeats them.
+  struct Unknown {
+    std::string word;
+    std::vector<Candidate> candidates;
+    bool known = false;
+  };
+  static constexpr std::size_t kUnknownSlots = 4096;
+  std::vector<Unknown> unknown_ = std::vector<Unknown>(kUnknownSlots);
   std::vector<Unit> units_;
   std::vector<TokenInfo> tokens_;
   std::vector<Candidate> made_;  // candidates of words the model lacks, for this sentence

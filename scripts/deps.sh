@@ -7,7 +7,7 @@ packages=(
   cmake g++ make git pkg-config
   libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
   libhunspell-dev hunspell-en-us hunspell-de-de hunspell-pl
-  wordnet-base locales-all
+  wordnet-base liblingua-en-tagger-perl locales-all
   clang libclang-rt-14-dev valgrind man-db groff-base
   python3 python3-dev python3-venv python3-pip python3-setuptools python3-wheel
   pybind11-dev python3-pybind11 python3-pytest python3-dask python3-distributed

@@ -1,0 +1,1269 @@
+#include "service/tagger.h"
+
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wctype.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+#include "runtime/charset.h"
+
+namespace quorlex {
+
+namespace {
+
+// ## The tag set
+
+// The model's tags, in the spelling of its files, with their Penn names and classes.
+struct TagInfo {
+  const char* model;
+  const char* penn;
+  WordClass wordClass;
+};
+
+constexpr TagInfo kTags[] = {
+    {"cc", "CC", WordClass::kOther},     {"cd", "CD", WordClass::kOther},
+    {"det", "DT", WordClass::kOther},    {"ex", "EX", WordClass::kOther},
+    {"fw", "FW", WordClass::kOther},     {"in", "IN", WordClass::kOther},
+    {"jj", "JJ", WordClass::kAdjective}, {"jjr", "JJR", WordClass::kAdjective},
+    {"jjs", "JJS", WordClass::kAdjective}, {"lrb", "-LRB-", WordClass::kOther},
+    {"ls", "LS", WordClass::kOther},     {"md", "MD", WordClass::kOther},
+    {"nn", "NN", WordClass::kNoun},      {"nnp", "NNP", WordClass::kNoun},
+    {"nnps", "NNPS", WordClass::kNoun},  {"nns", "NNS", WordClass::kNoun},
+    {"pdt", "PDT", WordClass::kOther},   {"pos", "POS", WordClass::kOther},
+    {"pp", ".", WordClass::kOther},      {"ppc", ",", WordClass::kOther},
+    {"ppd", "$", WordClass::kOther},     {"ppl", "``", WordClass::kOther},
+    {"ppr", "''", WordClass::kOther},    {"pps", ":", WordClass::kOther},
+    {"prp", "PRP", WordClass::kOther},   {"prps", "PRP$", WordClass::kOther},
+    {"rb", "RB", WordClass::kAdverb},    {"rbr", "RBR", WordClass::kAdverb},
+    {"rbs", "RBS", WordClass::kAdverb},  {"rp", "RP", WordClass::kOther},
+    {"rrb", "-RRB-", WordClass::kOther}, {"sym", "SYM", WordClass::kOther},
+    {"to", "TO", WordClass::kOther},     {"uh", "UH", WordClass::kOther},
+    {"vb", "VB", WordClass::kVerb},      {"vbd", "VBD", WordClass::kVerb},
+    {"vbg", "VBG", WordClass::kVerb},    {"vbn", "VBN", WordClass::kVerb},
+    {"vbp", "VBP", WordClass::kVerb},    {"vbz", "VBZ", WordClass::kVerb},
+    {"wdt", "WDT", WordClass::kOther},   {"wp", "WP", WordClass::kOther},
+    {"wps", "WP$", WordClass::kOther},   {"wrb", "WRB", WordClass::kOther},
+};
+constexpr int kTagCount = sizeof(kTags) / sizeof(kTags[0]);
+using Tag = std::uint8_t;
+
+int tagOf(std::string_view name) {
+  for (int t = 0; t < kTagCount; ++t) {
+    if (name == kTags[t].model) return t;
+  }
+  return -1;
+}
+
+// The tags the decoder starts a sentence after, and the WordNet parts map to.
+const Tag kSentenceEnd = static_cast<Tag>(tagOf("pp"));
+const Tag kNN = static_cast<Tag>(tagOf("nn"));
+const Tag kNNS = static_cast<Tag>(tagOf("nns"));
+const Tag kVB = static_cast<Tag>(tagOf("vb"));
+const Tag kVBP = static_cast<Tag>(tagOf("vbp"));
+const Tag kVBZ = static_cast<Tag>(tagOf("vbz"));
+const Tag kVBD = static_cast<Tag>(tagOf("vbd"));
+const Tag kVBN = static_cast<Tag>(tagOf("vbn"));
+const Tag kVBG = static_cast<Tag>(tagOf("vbg"));
+const Tag kJJ = static_cast<Tag>(tagOf("jj"));
+const Tag kJJR = static_cast<Tag>(tagOf("jjr"));
+const Tag kJJS = static_cast<Tag>(tagOf("jjs"));
+const Tag kRB = static_cast<Tag>(tagOf("rb"));
+const Tag kRBR = static_cast<Tag>(tagOf("rbr"));
+const Tag kRBS = static_cast<Tag>(tagOf("rbs"));
+
+// A transition the corpus never saw is rare, not impossible: it keeps a path alive
+// when no other fits.
+constexpr float kUnseenTransition = 1e-6f;
+// How many corpus observations WordNet's parts of speech of a known word weigh: enough
+// to let the context choose a part the corpus never saw the word in ("he copies"), too
+// few to outweigh what it did see. From 1 to 10 the hand-tagged sample's accuracy barely
+// moves; 10 is the best of those.
+constexpr float kWordNetWeight = 10.0f;
+// For a word the corpus lacks, how much WordNet's parts of speech weigh against its
+// shape (capitals, ending).
+constexpr float kWordNetShare = 0.8f;
+// A tag with less than this share of a word's weight is left out of its candidates: on
+// the hand-tagged sample that costs nothing, and the lattice is smaller.
+constexpr float kLeastShare = 0.01f;
+// Words are looked up in a buffer of this size; longer ones are told by their shape.
+constexpr std::size_t kMaxLookup = 64;
+
+// ## Characters
+
+// Letters are told by Unicode's classes, whatever the process's locale.
+locale_t unicodeLocale() {
+  static const locale_t locale = [] {
+    locale_t made = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    return made != nullptr ? made : newlocale(LC_CTYPE_MASK, "C", nullptr);
+  }();
+  return locale;
+}
+
+bool isAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// The character at `p`: its length (1 for a byte that begins none) and code point.
+int characterAt(const unsigned char* p, std::size_t size, wchar_t* wide) {
+  if (p[0] < 0x80) {
+    *wide = p[0];
+    return 1;
+  }
+  int length = decodeUtf8(p, size, wide);
+  if (length > 0) return length;
+  *wide = 0xFFFD;
+  return 1;
+}
+
+bool isLetter(wchar_t c) {
+  if (c < 0x80) return isAsciiLetter(static_cast<unsigned char>(c));
+  return iswalpha_l(static_cast<wint_t>(c), unicodeLocale()) != 0;
+}
+
+bool isUpper(wchar_t c) {
+  if (c < 0x80) return c >= 'A' && c <= 'Z';
+  return iswupper_l(static_cast<wint_t>(c), unicodeLocale()) != 0;
+}
+
+bool isApostrophe(wchar_t c) { return c == L'\'' || c == 0x2019; }
+
+bool endsWith(std::string_view s, std::string_view end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// ## A table of words
+
+// Words to numbers: open addressing over one block of text, so that a hundred thousand
+// words cost little more than their letters.
+class WordTable {
+ public:
+  static constexpr std::uint32_t kAbsent = UINT32_MAX;
+
+  std::size_t size() const { return ends_.size(); }
+
+  static std::uint64_t hash(std::string_view word) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : word) h = (h ^ c) * 0x100000001b3ull;
+    return h ^ (h >> 29);
+  }
+
+  // The number of `word`, added when new.
+  std::uint32_t insert(std::string_view word) {
+    if ((ends_.size() + 1) * 2 > slots_.size()) grow();
+    std::uint64_t h = hash(word);
+    std::size_t slot = findSlot(word, h);
+    if (slots_[slot] != kEmpty) return static_cast<std::uint32_t>(slots_[slot]);
+    std::uint32_t id = static_cast<std::uint32_t>(ends_.size());
+    text_.append(word);
+    ends_.push_back(static_cast<std::uint32_t>(text_.size()));
+    slots_[slot] = (h & kPrintMask) | id;
+    return id;
+  }
+
+  std::uint32_t find(std::string_view word) const {
+    if (slots_.empty()) return kAbsent;
+    std::uint64_t found = slots_[findSlot(word, hash(word))];
+    return found == kEmpty ? kAbsent : static_cast<std::uint32_t>(found);
+  }
+
+  std::string_view word(std::uint32_t id) const {
+    std::uint32_t begin = id == 0 ? 0 : ends_[id - 1];
+    return std::string_view(text_).substr(begin, ends_[id] - begin);
+  }
+
+  std::size_t bytes() const {
+    return text_.capacity() + ends_.capacity() * sizeof(std::uint32_t) +
+           slots_.capacity() * sizeof(std::uint64_t);
+  }
+
+ private:
+  // A slot holds the word's number in its low half and the high half of its hash in the
+  // other, so that a probe compares letters only when the hashes agree.
+  static constexpr std::uint64_t kEmpty = UINT64_MAX;
+  static constexpr std::uint64_t kPrintMask = 0xFFFFFFFF00000000ull;
+
+  std::size_t findSlot(std::string_view word, std::uint64_t h) const {
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = static_cast<std::size_t>(h) & mask;; slot = (slot + 1) & mask) {
+      std::uint64_t held = slots_[slot];
+      if (held == kEmpty) return slot;
+      if ((held & kPrintMask) == (h & kPrintMask) &&
+          this->word(static_cast<std::uint32_t>(held)) == word) {
+        return slot;
+      }
+    }
+  }
+
+  void grow() {
+    std::vector<std::uint64_t> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(64, old.size() * 2), kEmpty);
+    for (std::uint64_t held : old) {
+      if (held == kEmpty) continue;
+      std::uint64_t h = hash(word(static_cast<std::uint32_t>(held)));
+      slots_[findSlot(word(static_cast<std::uint32_t>(held)), h)] = held;
+    }
+  }
+
+  std::string text_;
+  std::vector<std::uint32_t> ends_;
+  std::vector<std::uint64_t> slots_;
+};
+
+// ## Reading files
+
+struct LoadError {
+  TaggerStatus status;
+  std::string path;
+  std::string reason;
+};
+
+bool readFile(const std::string& path, std::string* text, LoadError* error) {
+  auto fail = [&](int code) {
+    TaggerStatus status = code == ENOENT || code == ENOTDIR ? TaggerStatus::kMissing
+                                                            : TaggerStatus::kUnreadable;
+    *error = {status, path, std::generic_category().message(code)};
+    return false;
+  };
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(errno);
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    int code = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    close(fd);
+    return fail(code);
+  }
+  text->resize(static_cast<std::size_t>(info.st_size));
+  std::size_t done = 0;
+  while (done < text->size()) {
+    ssize_t got = read(fd, &(*text)[done], text->size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      int code = got < 0 ? errno : EIO;
+      close(fd);
+      return fail(code);
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  close(fd);
+  return true;
+}
+
+// Calls `line(text, number)` for each line of `text`.
+template <typename Line>
+bool forEachLine(std::string_view text, Line line) {
+  std::size_t number = 0;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view one = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!one.empty() && one.back() == '\r') one.remove_suffix(1);
+    if (!line(one, ++number)) return false;
+  }
+  return true;
+}
+
+template <typename Number>
+bool parseNumber(std::string_view text, Number* value) {
+  auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), *value);
+  return code == std::errc() && end == text.data() + text.size();
+}
+
+// One line of the model's files: KEY: { TAG: NUMBER, TAG: NUMBER ... }, the key quoted
+// or not. False when the line is not of that form; the header "--- ..." and empty lines
+// are no entries (an empty key).
+bool parseEntry(std::string_view line, std::string_view* key,
+                std::vector<std::pair<Tag, float>>* values) {
+  values->clear();
+  *key = {};
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  if (line.empty() || line.substr(0, 3) == "---") return true;
+  std::size_t open = line.find(": { ");
+  if (open == std::string_view::npos || line.size() < open + 6 ||
+      line.substr(line.size() - 2) != " }") {
+    return false;
+  }
+  *key = line.substr(0, open);
+  if (key->size() >= 2 && key->front() == '"' && key->back() == '"') {
+    *key = key->substr(1, key->size() - 2);
+  }
+  std::string_view rest = line.substr(open + 4, line.size() - open - 6);
+  while (!rest.empty()) {
+    std::size_t comma = rest.find(", ");
+    std::string_view pair = rest.substr(0, comma);
+    rest.remove_prefix(comma == std::string_view::npos ? rest.size() : comma + 2);
+    std::size_t colon = pair.find(": ");
+    if (colon == std::string_view::npos) return false;
+    int tag = tagOf(pair.substr(0, colon));
+    float value = 0;
+    if (tag < 0 || !parseNumber(pair.substr(colon + 2), &value) || !(value >= 0)) return false;
+    values->emplace_back(static_cast<Tag>(tag), value);
+  }
+  return !key->empty() && !values->empty();
+}
+
+std::string lowerAscii(std::string_view word) {
+  std::string lower(word);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  }
+  return lower;
+}
+
+}  // namespace
+
+// ## WordNet
+
+// WordNet's parts of speech for each lemma, weighed by its senses, and the parts of
+// speech of an inflected form through WordNet's own detachment rules and irregular forms.
+class WordNetParts {
+ public:
+  enum Part { kNounPart, kVerbPart, kAdjectivePart, kAdverbPart, kParts };
+  using Weights = std::array<float, kParts>;
+
+  bool load(const std::string& dir) {
+    static const char* const kIndex[kParts] = {"index.noun", "index.verb", "index.adj",
+                                               "index.adv"};
+    static const char* const kExceptions[kParts] = {"noun.exc", "verb.exc", "adj.exc",
+                                                    "adv.exc"};
+    std::string text;
+    LoadError ignored;
+    for (int part = 0; part < kParts; ++part) {
+      if (!readFile(dir + "/" + kIndex[part], &text, &ignored)) return false;
+      forEachLine(text, [&](std::string_view line, std::size_t) {
+        addIndexLine(line, static_cast<Part>(part));
+        return true;
+      });
+    }
+    if (readFile(dir + "/cntlist.rev", &text, &ignored)) {
+      forEachLine(text, [&](std::string_view line, std::size_t) {
+        addSenseCount(line);
+        return true;
+      });
+    }
+    for (int part = 0; part < kParts; ++part) {
+      if (!readFile(dir + "/" + kExceptions[part], &text, &ignored)) continue;
+      forEachLine(text, [&](std::string_view line, std::size_t) {
+        addException(line, static_cast<Part>(part));
+        return true;
+      });
+    }
+    return lemmas_.size() > 0;
+  }
+
+  // The weights of `lemma`'s parts of speech; null when WordNet lacks it.
+  const Weights* lemma(std::string_view lemma) const {
+    std::uint32_t id = lemmas_.find(lemma);
+    return id == WordTable::kAbsent ? nullptr : &weights_[id];
+  }
+
+  // How likely each tag is for `word` (in lower case) by WordNet: its weight per tag
+  // added into `weights`; the total, 0 when WordNet knows no form of it.
+  float tagWeights(std::string_view word, std::array<float, kTagCount>* weights) const {
+    float total = 0;
+    auto add = [&](Tag tag, float weight) {
+      (*weights)[tag] += weight;
+      total += weight;
+    };
+    if (const Weights* w = lemma(word)) {
+      add(kNN, (*w)[kNounPart]);
+      add(kVB, (*w)[kVerbPart] / 2);
+      add(kVBP, (*w)[kVerbPart] / 2);
+      add(kJJ, (*w)[kAdjectivePart]);
+      add(kRB, (*w)[kAdverbPart]);
+    }
+    std::string base;
+    auto detached = [&](std::string_view ending, std::string_view replacement, Part part) {
+      if (!endsWith(word, ending) || word.size() == ending.size()) return 0.0f;
+      base.assign(word.substr(0, word.size() - ending.size())).append(replacement);
+      const Weights* w = lemma(base);
+      return w == nullptr ? 0.0f : (*w)[part];
+    };
+    struct Rule {
+      std::string_view ending;
+      std::string_view replacement;
+      Part part;
+      Tag tag;
+      Tag second;  // the same weight split with a second tag, or the first again
+    };
+    static const Rule kRules[] = {
+        {"s", "", kNounPart, kNNS, kNNS},      {"ses", "s", kNounPart, kNNS, kNNS},
+        {"xes", "x", kNounPart, kNNS, kNNS},   {"zes", "z", kNounPart, kNNS, kNNS},
+        {"ches", "ch", kNounPart, kNNS, kNNS}, {"shes", "sh", kNounPart, kNNS, kNNS},
+        {"men", "man", kNounPart, kNNS, kNNS}, {"ies", "y", kNounPart, kNNS, kNNS},
+        {"s", "", kVerbPart, kVBZ, kVBZ},      {"ies", "y", kVerbPart, kVBZ, kVBZ},
+        {"es", "e", kVerbPart, kVBZ, kVBZ},    {"es", "", kVerbPart, kVBZ, kVBZ},
+        {"ed", "e", kVerbPart, kVBD, kVBN},    {"ed", "", kVerbPart, kVBD, kVBN},
+        {"ing", "e", kVerbPart, kVBG, kVBG},   {"ing", "", kVerbPart, kVBG, kVBG},
+        {"er", "", kAdjectivePart, kJJR, kJJR}, {"est", "", kAdjectivePart, kJJS, kJJS},
+        {"er", "e", kAdjectivePart, kJJR, kJJR}, {"est", "e", kAdjectivePart, kJJS, kJJS},
+    };
+    for (const Rule& rule : kRules) {
+      float weight = detached(rule.ending, rule.replacement, rule.part);
+      if (weight == 0) continue;
+      add(rule.tag, rule.tag == rule.second ? weight : weight / 2);
+      if (rule.tag != rule.second) add(rule.second, weight / 2);
+    }
+    std::uint32_t id = exceptionForms_.find(word);
+    if (id != WordTable::kAbsent) {
+      const Weights& w = exceptionWeights_[id];
+      add(kNNS, w[kNounPart]);
+      if (endsWith(word, "ing")) {
+        add(kVBG, w[kVerbPart]);
+      } else {
+        add(kVBD, w[kVerbPart] / 2);
+        add(kVBN, w[kVerbPart] / 2);
+      }
+      bool most = endsWith(word, "st");
+      add(most ? kJJS : kJJR, w[kAdjectivePart]);
+      add(most ? kRBS : kRBR, w[kAdverbPart]);
+    }
+    return total;
+  }
+
+  std::size_t bytes() const {
+    return lemmas_.bytes() + weights_.capacity() * sizeof(Weights) + exceptionForms_.bytes() +
+           exceptionWeights_.capacity() * sizeof(Weights);
+  }
+
+ private:
+  // "lemma pos synset_cnt p_cnt [ptr_symbol...] sense_cnt tagsense_cnt synset_offset...":
+  // each sense without a count weighs one; the counted ones come from cntlist.rev.
+  void addIndexLine(std::string_view line, Part part) {
+    if (line.empty() || line[0] == ' ') return;
+    std::vector<std::string_view> fields;
+    std::size_t begin = 0;
+    while (begin < line.size() && fields.size() < 64) {
+      std::size_t end = line.find(' ', begin);
+      if (end == std::string_view::npos) end = line.size();
+      if (end > begin) fields.push_back(line.substr(begin, end - begin));
+      begin = end + 1;
+    }
+    int pointers = 0;
+    float senses = 0;
+    float counted = 0;
+    if (fields.size() < 4 || !parseNumber(fields[3], &pointers) || pointers < 0 ||
+        fields.size() < static_cast<std::size_t>(pointers) + 6 ||
+        !parseNumber(fields[4 + pointers], &senses) ||
+        !parseNumber(fields[5 + pointers], &counted)) {
+      return;
+    }
+    weightsOf(fields[0])[part] += std::max(0.0f, senses - counted);
+  }
+
+  // "lemma%ss_type:lex_filenum:lex_id:head_word:head_id sense_number tag_cnt"; ss_type
+  // 1 noun, 2 verb, 3 adjective, 4 adverb, 5 adjective satellite.
+  void addSenseCount(std::string_view line) {
+    std::size_t percent = line.find('%');
+    std::size_t space = line.find(' ');
+    std::size_t last = line.rfind(' ');
+    float count = 0;
+    if (percent == std::string_view::npos || percent + 1 >= line.size() ||
+        space == std::string_view::npos || space == last ||
+        !parseNumber(line.substr(last + 1), &count)) {
+      return;
+    }
+    static const Part kTypes[] = {kNounPart, kVerbPart, kAdjectivePart, kAdverbPart,
+                                  kAdjectivePart};
+    int type = line[percent + 1] - '1';
+    if (type < 0 || type > 4) return;
+    std::uint32_t id = lemmas_.find(line.substr(0, percent));
+    if (id != WordTable::kAbsent) weights_[id][kTypes[type]] += count;
+  }
+
+  // "form base [base...]": the form weighs what its bases weigh in that part.
+  void addException(std::string_view line, Part part) {
+    std::size_t space = line.find(' ');
+    if (space == std::string_view::npos) return;
+    std::string_view form = line.substr(0, space);
+    float weight = 0;
+    for (std::string_view bases = line.substr(space + 1); !bases.empty();) {
+      std::size_t end = bases.find(' ');
+      if (const Weights* w = lemma(bases.substr(0, end))) weight += (*w)[part];
+      bases.remove_prefix(end == std::string_view::npos ? bases.size() : end + 1);
+    }
+    if (weight == 0) return;
+    std::uint32_t id = exceptionForms_.insert(form);
+    if (id == exceptionWeights_.size()) exceptionWeights_.push_back({});
+    exceptionWeights_[id][part] += weight;
+  }
+
+  Weights& weightsOf(std::string_view lemma) {
+    std::uint32_t id = lemmas_.insert(lemma);
+    if (id == weights_.size()) weights_.push_back({});
+    return weights_[id];
+  }
+
+  WordTable lemmas_;
+  std::vector<Weights> weights_;
+  WordTable exceptionForms_;
+  std::vector<Weights> exceptionWeights_;
+};
+
+// ## The model
+
+namespace {
+
+// One tag a word may have, with how much more likely the word is under that tag than
+// on average: P(tag | word) / P(tag), which orders the tags of a position as
+// P(word | tag) does (Bayes), without the word's own frequency.
+struct Candidate {
+  Tag tag;
+  float emission;
+};
+
+}  // namespace
+
+class Tagger::Model {
+ public:
+  // The shapes of words the corpus lacks, as unknown.yml and words.yml name them.
+  enum Shape {
+    kAbbreviation, kCapitalised, kEd, kHyphenated, kHyphenatedAdjective, kIng, kLy,
+    kPlural, kSymbol, kTion, kUnknownShape, kNumber, kOrdinal, kLeftBracket,
+    kRightBracket, kShapes
+  };
+
+  bool load(const TaggerOptions& options, LoadError* error) {
+    if (!options.wordNetDir.empty() && !wordNet_.load(options.wordNetDir)) wordNet_ = {};
+    hasWordNet_ = wordNet_.lemma("be") != nullptr;
+    return loadTransitions(options.modelDir + "/tags.yml", error) &&
+           loadWords({options.modelDir + "/words.yml", options.modelDir + "/unknown.yml"},
+                     error);
+  }
+
+  bool hasWordNet() const { return hasWordNet_; }
+  const WordNetParts& wordNet() const { return wordNet_; }
+
+  float transition(Tag from, Tag to) const { return transitions_[from][to]; }
+
+  // The tags of an entry of words.yml or unknown.yml; empty when absent.
+  std::pair<const Candidate*, std::size_t> lookup(std::string_view word) const {
+    std::uint32_t id = words_.find(word);
+    if (id == WordTable::kAbsent) return {nullptr, 0};
+    return {&candidates_[begins_[id]], begins_[id + 1] - begins_[id]};
+  }
+
+  std::pair<const Candidate*, std::size_t> shape(Shape shape) const {
+    return {&candidates_[shapeBegins_[shape]], shapeBegins_[shape + 1] - shapeBegins_[shape]};
+  }
+
+  // The tags of a word from their weights: each as P(tag | word) / P(tag), but for
+  // those too rare to matter.
+  void appendCandidates(const std::array<float, kTagCount>& weights, float total,
+                        std::vector<Candidate>* out) const {
+    for (int t = 0; t < kTagCount; ++t) {
+      if (weights[t] > kLeastShare * total && prior_[t] > 0) {
+        out->push_back({static_cast<Tag>(t), weights[t] / total / prior_[t]});
+      }
+    }
+  }
+
+  std::size_t bytes() const {
+    return sizeof(*this) + words_.bytes() + begins_.capacity() * sizeof(std::uint32_t) +
+           candidates_.capacity() * sizeof(Candidate) + wordNet_.bytes();
+  }
+
+ private:
+  bool loadTransitions(const std::string& path, LoadError* error) {
+    std::string text;
+    if (!readFile(path, &text, error)) return false;
+    for (auto& row : transitions_) row.fill(kUnseenTransition);
+    std::vector<std::pair<Tag, float>> values;
+    std::size_t rows = 0;
+    bool parsed = forEachLine(text, [&](std::string_view line, std::size_t number) {
+      std::string_view key;
+      int from = -1;
+      if (!parseEntry(line, &key, &values) || (!key.empty() && (from = tagOf(key)) < 0)) {
+        *error = {TaggerStatus::kFormat, path,
+                  "line " + std::to_string(number) + " is no row of tag transitions"};
+        return false;
+      }
+      if (key.empty()) return true;
+      ++rows;
+      for (auto [to, p] : values) transitions_[from][to] = std::max(p, kUnseenTransition);
+      return true;
+    });
+    if (parsed && rows == 0) *error = {TaggerStatus::kFormat, path, "no tag transitions"};
+    return parsed && rows > 0;
+  }
+
+  bool loadWords(const std::vector<std::string>& paths, LoadError* error) {
+    // Counts first, for the priors of the tags; candidates once those are known.
+    std::vector<std::pair<Tag, float>> values;
+    std::vector<std::uint32_t> countBegins{0};
+    std::vector<std::pair<Tag, float>> counts;
+    std::array<double, kTagCount> totals{};
+    std::vector<std::string> texts(paths.size());
+    for (std::size_t f = 0; f < paths.size(); ++f) {
+      if (!readFile(paths[f], &texts[f], error)) return false;
+      bool parsed = forEachLine(texts[f], [&](std::string_view line, std::size_t number) {
+        std::string_view key;
+        if (!parseEntry(line, &key, &values)) {
+          *error = {TaggerStatus::kFormat, paths[f],
+                    "line " + std::to_string(number) + " is no word with tag counts"};
+          return false;
+        }
+        if (key.empty() || words_.find(key) != WordTable::kAbsent) return true;
+        words_.insert(key);
+        for (auto [tag, count] : values) {
+          counts.emplace_back(tag, count);
+          // The shapes' counts are made-up proportions, not the corpus's.
+          if (f == 0) totals[tag] += count;
+        }
+        countBegins.push_back(static_cast<std::uint32_t>(counts.size()));
+        return true;
+      });
+      if (!parsed) return false;
+    }
+    double sum = 0;
+    for (double total : totals) sum += total;
+    if (sum <= 0) {
+      *error = {TaggerStatus::kFormat, paths[0], "no words"};
+      return false;
+    }
+    for (int t = 0; t < kTagCount; ++t) prior_[t] = static_cast<float>(totals[t] / sum);
+
+    std::array<float, kTagCount> weights;
+    begins_.reserve(words_.size() + 1);
+    for (std::uint32_t id = 0; id < words_.size(); ++id) {
+      begins_.push_back(static_cast<std::uint32_t>(candidates_.size()));
+      weights.fill(0);
+      float total = 0;
+      for (std::uint32_t i = countBegins[id]; i < countBegins[id + 1]; ++i) {
+        weights[counts[i].first] += counts[i].second;
+        total += counts[i].second;
+      }
+      std::string_view word = words_.word(id);
+      if (hasWordNet_ && total > 0 && isPlainWord(word)) {
+        std::array<float, kTagCount> wordNet{};
+        float wordNetTotal = wordNet_.tagWeights(lowerAscii(word), &wordNet);
+        for (int t = 0; wordNetTotal > 0 && t < kTagCount; ++t) {
+          weights[t] += kWordNetWeight * wordNet[t] / wordNetTotal;
+        }
+        if (wordNetTotal > 0) total += kWordNetWeight;
+      }
+      if (total > 0) appendCandidates(weights, total, &candidates_);
+    }
+    begins_.push_back(static_cast<std::uint32_t>(candidates_.size()));
+
+    static const char* const kShapeKeys[kShapes] = {
+        "-abr-", "-cap-", "-ed-", "-hyp-", "-hyp-adj-", "-ing-", "-ly-", "-s-", "-sym-",
+        "-tion-", "-unknown-", "*NUM*", "*ORD*", "*LRB*", "*RRB*"};
+    shapeBegins_[0] = 0;
+    for (int s = 0; s < kShapes; ++s) {
+      std::uint32_t id = words_.find(kShapeKeys[s]);
+      if (id == WordTable::kAbsent || begins_[id] == begins_[id + 1]) {
+        *error = {TaggerStatus::kFormat, paths[1], std::string("no entry ") + kShapeKeys[s]};
+        return false;
+      }
+      shapeCandidates_.insert(shapeCandidates_.end(), &candidates_[begins_[id]],
+                              &candidates_[begins_[id + 1]]);
+      shapeBegins_[s + 1] = static_cast<std::uint32_t>(shapeCandidates_.size());
+    }
+    // One block, so that a shape's view is as stable as a word's.
+    std::uint32_t offset = static_cast<std::uint32_t>(candidates_.size());
+    candidates_.insert(candidates_.end(), shapeCandidates_.begin(), shapeCandidates_.end());
+    for (std::uint32_t& begin : shapeBegins_) begin += offset;
+    shapeCandidates_.clear();
+    shapeCandidates_.shrink_to_fit();
+    candidates_.shrink_to_fit();
+    return true;
+  }
+
+  // Letters, apostrophes and hyphens, the first a letter: the words WordNet's parts of
+  // speech may be added to (not the shapes, "-cap-" ...).
+  static bool isPlainWord(std::string_view word) {
+    if (word.empty() || !isAsciiLetter(static_cast<unsigned char>(word[0]))) return false;
+    return std::all_of(word.begin(), word.end(), [](char c) {
+      return isAsciiLetter(static_cast<unsigned char>(c)) || c == '-' || c == '\'';
+    });
+  }
+
+  std::array<std::array<float, kTagCount>, kTagCount> transitions_;
+  std::array<float, kTagCount> prior_{};
+  WordTable words_;
+  std::vector<std::uint32_t> begins_;
+  std::vector<Candidate> candidates_;
+  std::array<std::uint32_t, kShapes + 1> shapeBegins_{};
+  std::vector<Candidate> shapeCandidates_;
+  WordNetParts wordNet_;
+  bool hasWordNet_ = false;
+};
+
+// ## Results and options
+
+const char* wordClassName(WordClass wordClass) {
+  switch (wordClass) {
+    case WordClass::kNoun:
+      return "noun";
+    case WordClass::kVerb:
+      return "verb";
+    case WordClass::kAdjective:
+      return "adj";
+    case WordClass::kAdverb:
+      return "adv";
+    case WordClass::kOther:
+      break;
+  }
+  return "other";
+}
+
+TaggerOptions TaggerOptions::fromEnvironment() {
+  TaggerOptions options;
+  const char* model = std::getenv("QUORLEX_TAGGER_DATA");
+  if (model != nullptr && *model != '\0') options.modelDir = model;
+  const char* wordNet = std::getenv("WNSEARCHDIR");
+  if (wordNet != nullptr && *wordNet != '\0') options.wordNetDir = wordNet;
+  return options;
+}
+
+std::vector<std::string_view> splitTokens(std::string_view text) {
+  std::vector<std::string_view> tokens;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t size = text.size();
+  std::size_t i = 0;
+  auto classAt = [&](std::size_t at, int* length) {
+    wchar_t c;
+    *length = characterAt(p + at, size - at, &c);
+    if (isLetter(c)) return 'w';
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' ||
+        c == 0xA0) {
+      return 's';
+    }
+    return isApostrophe(c) ? '\'' : 'o';
+  };
+  while (i < size) {
+    int length;
+    char kind = classAt(i, &length);
+    std::size_t begin = i;
+    i += static_cast<std::size_t>(length);
+    if (kind == 's') continue;
+    if (kind == 'w') {
+      // Letters, and an apostrophe where a letter follows it.
+      while (i < size) {
+        char next = classAt(i, &length);
+        int after = 0;
+        if (next == '\'' && i + length < size && classAt(i + length, &after) == 'w') {
+          i += static_cast<std::size_t>(length + after);
+        } else if (next == 'w') {
+          i += static_cast<std::size_t>(length);
+        } else {
+          break;
+        }
+      }
+    } else {
+      while (i < size) {
+        char next = classAt(i, &length);
+        if (next == 's' || next == 'w') break;
+        i += static_cast<std::size_t>(length);
+      }
+    }
+    tokens.push_back(text.substr(begin, i - begin));
+  }
+  return tokens;
+}
+
+// ## The tagger
+
+Tagger::Tagger(const TaggerOptions& options) {
+  auto model = std::make_unique<Model>();
+  LoadError failure;
+  if (!model->load(options, &failure)) {
+    status_ = failure.status;
+    error_ = "quorlex: no part-of-speech model: " + failure.path + ": " + failure.reason +
+             (failure.status == TaggerStatus::kFormat
+                  ? ""
+                  : " (install liblingua-en-tagger-perl, or set QUORLEX_TAGGER_DATA to the "
+                    "folder of its words.yml)");
+    return;
+  }
+  model_ = std::move(model);
+}
+
+Tagger::~Tagger() = default;
+
+const Tagger& Tagger::shared() {
+  static const Tagger tagger(TaggerOptions::fromEnvironment());
+  return tagger;
+}
+
+bool Tagger::hasWordNet() const { return model_ != nullptr && model_->hasWordNet(); }
+
+std::vector<TokenTag> Tagger::tag(const std::vector<std::string_view>& tokens) const {
+  std::vector<TokenTag> tags;
+  tags.reserve(tokens.size());
+  TagStream stream(*this);
+  auto take = [&] {
+    tags.insert(tags.end(), stream.sentence().begin(), stream.sentence().end());
+  };
+  for (std::string_view token : tokens) {
+    if (stream.add(token)) take();
+  }
+  if (stream.finish()) take();
+  return tags;
+}
+
+WordClass Tagger::commonestPart(std::string_view lemma) const {
+  if (model_ == nullptr) return WordClass::kOther;
+  std::string key(lemma);
+  std::replace(key.begin(), key.end(), ' ', '_');
+  const WordNetParts::Weights* weights = model_->wordNet().lemma(key);
+  if (weights == nullptr) weights = model_->wordNet().lemma(lowerAscii(key));
+  if (weights == nullptr) return WordClass::kOther;
+  static const WordClass kClasses[] = {WordClass::kNoun, WordClass::kVerb,
+                                       WordClass::kAdjective, WordClass::kAdverb};
+  int best = 0;
+  for (int part = 1; part < WordNetParts::kParts; ++part) {
+    if ((*weights)[part] > (*weights)[best]) best = part;
+  }
+  return (*weights)[best] > 0 ? kClasses[best] : WordClass::kOther;
+}
+
+// ## The stream
+
+class TagStream::Decoder {
+ public:
+  explicit Decoder(const Tagger::Model& model) : model_(model) {
+    units_.reserve(2 * kMaxSentenceTokens + 4);
+    tokens_.reserve(kMaxSentenceTokens);
+  }
+
+  // Adds a token; true when it ends a sentence.
+  bool add(std::string_view token) {
+    tokens_.push_back({});
+    TokenInfo& info = tokens_.back();
+    const auto* p = reinterpret_cast<const unsigned char*>(token.data());
+    bool hasLetter = false;
+    bool hasDigit = false;
+    bool blank = true;
+    bool ends = false;
+    int lineEnds = 0;
+    for (std::size_t i = 0; i < token.size();) {
+      wchar_t c;
+      int length = characterAt(p + i, token.size() - i, &c);
+      if (isLetter(c)) {
+        hasLetter = true;
+      } else if (isDigit(p[i])) {
+        hasDigit = true;
+      } else if (c == '!' || c == '?' ||
+                 (c == '.' && (i + 1 == token.size() || !isDigit(p[i + 1])))) {
+        ends = true;
+      } else if (c == '\n') {
+        ++lineEnds;
+      }
+      if (c > ' ' && c != 0xA0) blank = false;
+      i += static_cast<std::size_t>(length);
+    }
+    if (hasLetter) {
+      addWord(token, &info);
+    } else if (blank) {
+      ends = lineEnds >= 2;
+    } else {
+      ends = addMarks(token, hasDigit, ends, &info);
+    }
+    if (hasLetter && info.head + 1 == units_.size() && token.size() < kMaxLookup) {
+      previousWord_.assign(token);
+    } else {
+      previousWord_.clear();
+    }
+    cut_ = !ends && tokens_.size() >= kMaxSentenceTokens;
+    return ends || cut_;
+  }
+
+  bool pending() const { return !tokens_.empty(); }
+
+  // Tags the tokens added since the last sentence into `tags`, and starts the next.
+  void decode(std::vector<TokenTag>* tags) {
+    tags->assign(tokens_.size(), TokenTag{"", WordClass::kOther, 1.0f, false});
+    if (!units_.empty()) {
+      runLattice();
+      for (std::size_t t = 0; t < tokens_.size(); ++t) {
+        const TokenInfo& info = tokens_[t];
+        if (info.head == kNoUnit) continue;
+        const Unit& unit = units_[info.head];
+        Tag tag = unit.candidates[best_[info.head]].tag;
+        TokenTag& out = (*tags)[t];
+        out.fine = kTags[tag].penn;
+        out.wordClass = kTags[tag].wordClass;
+        out.confidence = classPosterior(info.head, out.wordClass);
+        out.unsure = !info.known || out.confidence < kSureFrom;
+      }
+      start_ = cut_ ? units_.back().candidates[best_.back()].tag : kSentenceEnd;
+    }
+    units_.clear();
+    tokens_.clear();
+    made_.clear();
+    previousWord_.clear();
+    cut_ = false;
+  }
+
+ private:
+  static constexpr std::size_t kNoUnit = SIZE_MAX;
+
+  struct Unit {
+    const Candidate* candidates;  // set for the lattice when made is
+    std::size_t count;
+    std::size_t made = kNotMade;  // where its candidates begin in made_
+  };
+  static constexpr std::size_t kNotMade = SIZE_MAX;
+  struct TokenInfo {
+    std::size_t head = kNoUnit;  // the unit whose tag is the token's
+    bool known = true;           // known to the model or to WordNet
+  };
+
+  void addUnit(std::pair<const Candidate*, std::size_t> candidates) {
+    units_.push_back({candidates.first, candidates.second});
+  }
+
+  // A word, with a contraction's second part ("n't", "'s", "'ll" ...) as a unit of its
+  // own, as the corpus has it.
+  void addWord(std::string_view word, TokenInfo* info) {
+    info->head = units_.size();
+    bool apostrophe = word.find('\'') != std::string_view::npos ||
+                      word.find("\xE2\x80\x99") != std::string_view::npos;
+    if (!apostrophe || word.size() > kMaxLookup) {
+      info->known = addLookup(word);
+      return;
+    }
+    std::string plain(word);
+    for (std::size_t at; (at = plain.find("\xE2\x80\x99")) != std::string::npos;) {
+      plain.replace(at, 3, "'");
+    }
+    std::string lower = lowerAscii(plain);
+    static const char* const kClitics[] = {"n't", "'s", "'re", "'ve", "'ll", "'d", "'m"};
+    for (const char* clitic : kClitics) {
+      std::string_view ending(clitic);
+      if (lower.size() > ending.size() && endsWith(lower, ending)) {
+        info->known = addLookup(std::string_view(plain).substr(0, plain.size() - ending.size()));
+        addLookup(ending);
+        return;
+      }
+    }
+    info->known = addLookup(plain);
+  }
+
+  // Looks `word` up as given, with a small first letter, in small letters, in WordNet,
+  // and by its shape at last; true when the model or WordNet knows it.
+  bool addLookup(std::string_view word) {
+    auto found = model_.lookup(word);
+    if (found.second == 0 && word.size() <= kMaxLookup) found = lookupLowered(word);
+    if (found.second > 0) {
+      addUnit(found);
+      return true;
+    }
+    if (word.size() > kMaxLookup) {
+      addUnit(model_.shape(shapeOf(word)));
+      return false;
+    }
+    Unknown& unknown = unknown_[WordTable::hash(word) & (kUnknownSlots - 1)];
+    if (unknown.word != word) {
+      unknown.word.assign(word);
+      unknown.known = guess(word, &unknown.candidates);
+    }
+    units_.push_back({nullptr, unknown.candidates.size(), made_.size()});
+    made_.insert(made_.end(), unknown.candidates.begin(), unknown.candidates.end());
+    return unknown.known;
+  }
+
+  // The tags of a word the model lacks (lowered_ in small letters): WordNet's parts of
+  // speech, and its shape's for the rest; true when WordNet has it.
+  bool guess(std::string_view word, std::vector<Candidate>* candidates) const {
+    auto shape = model_.shape(shapeOf(word));
+    std::array<float, kTagCount> weights{};
+    float total = model_.wordNet().tagWeights(lowered_, &weights);
+    candidates->clear();
+    if (total == 0) {
+      candidates->assign(shape.first, shape.first + shape.second);
+      return false;
+    }
+    for (int t = 0; t < kTagCount; ++t) weights[t] *= kWordNetShare / total;
+    model_.appendCandidates(weights, 1.0f, candidates);
+    for (std::size_t i = 0; i < shape.second; ++i) {
+      const Candidate& s = shape.first[i];
+      auto same = std::find_if(candidates->begin(), candidates->end(),
+                               [&](const Candidate& c) { return c.tag == s.tag; });
+      float emission = (1 - kWordNetShare) * s.emission;
+      if (same != candidates->end()) {
+        same->emission += emission;
+      } else {
+        candidates->push_back({s.tag, emission});
+      }
+    }
+    return true;
+  }
+
+  // `word` with a small first letter, then in small letters (ASCII's), into lowered_;
+  // the model's entry of the first it has.
+  std::pair<const Candidate*, std::size_t> lookupLowered(std::string_view word) {
+    lowered_.assign(word);
+    std::pair<const Candidate*, std::size_t> found{nullptr, 0};
+    if (lowered_[0] >= 'A' && lowered_[0] <= 'Z') {
+      lowered_[0] = static_cast<char>(lowered_[0] + ('a' - 'A'));
+      found = model_.lookup(lowered_);
+      if (found.second > 0) return found;
+    }
+    bool changed = false;
+    for (char& c : lowered_) {
+      if (c >= 'A' && c <= 'Z') {
+        c = static_cast<char>(c + ('a' - 'A'));
+        changed = true;
+      }
+    }
+    return changed ? model_.lookup(lowered_) : found;
+  }
+
+  // A run of marks and digits: a number, and the mark that tells most.
+  bool addMarks(std::string_view marks, bool hasDigit, bool ends, TokenInfo* info) {
+    if (hasDigit) {
+      info->head = units_.size();
+      addUnit(model_.shape(Tagger::Model::kNumber));
+    }
+    std::string_view trimmed = marks;
+    while (!trimmed.empty() && static_cast<unsigned char>(trimmed.front()) <= ' ') trimmed.remove_prefix(1);
+    while (!trimmed.empty() && static_cast<unsigned char>(trimmed.back()) <= ' ') trimmed.remove_suffix(1);
+    if (trimmed.empty() || (hasDigit && !ends)) return ends;
+    if (trimmed == "." && !previousWord_.empty()) {
+      // "Mr." is one word of the model: its period ends no sentence.
+      previousWord_ += '.';
+      auto found = model_.lookup(previousWord_);
+      if (found.second > 0) {
+        units_.back() = {found.first, found.second};
+        return false;
+      }
+    }
+    if (info->head == kNoUnit) info->head = units_.size();
+    auto found = model_.lookup(trimmed);
+    if (found.second > 0 && !hasDigit) {
+      addUnit(found);
+      return ends && trimmed != "...";
+    }
+    if (ends) {
+      addUnit(model_.lookup("."));
+      return true;
+    }
+    addUnit(markOf(trimmed));
+    return false;
+  }
+
+  // The tag of a run of marks the model has no entry for, by its first character.
+  std::pair<const Candidate*, std::size_t> markOf(std::string_view marks) {
+    wchar_t c;
+    characterAt(reinterpret_cast<const unsigned char*>(marks.data()), marks.size(), &c);
+    const char* key = nullptr;
+    switch (c) {
+      case '(': case '[': case '{':
+        return model_.shape(Tagger::Model::kLeftBracket);
+      case ')': case ']': case '}':
+        return model_.shape(Tagger::Model::kRightBracket);
+      case '"':
+        key = quoteOpen_ ? "''" : "``";
+        quoteOpen_ = !quoteOpen_;
+        break;
+      case 0x201C: case 0x2018: case 0xAB:
+        key = "``";
+        break;
+      case 0x201D: case 0x2019: case 0xBB:
+        key = "''";
+        break;
+      case ',': case 0x3001: case 0xFF0C:
+        key = ",";
+        break;
+      case ';': case ':': case '-': case 0x2013: case 0x2014: case 0x2026:
+        key = ":";
+        break;
+      default:
+        break;
+    }
+    auto found = key == nullptr ? std::pair<const Candidate*, std::size_t>{nullptr, 0}
+                                : model_.lookup(key);
+    return found.second > 0 ? found : model_.shape(Tagger::Model::kSymbol);
+  }
+
+  // The shape of a word neither the model nor WordNet has.
+  Tagger::Model::Shape shapeOf(std::string_view word) const {
+    using Model = Tagger::Model;
+    const auto* p = reinterpret_cast<const unsigned char*>(word.data());
+    if (isDigit(p[0])) return Model::kOrdinal;
+    std::size_t hyphen = word.find('-');
+    if (hyphen != std::string_view::npos && hyphen > 0 && hyphen + 1 < word.size()) {
+      std::string_view last = word.substr(word.rfind('-') + 1);
+      auto found = model_.lookup(last);
+      bool adjective = std::any_of(found.first, found.first + found.second,
+                                   [](const Candidate& c) { return c.tag == kJJ; });
+      return adjective ? Model::kHyphenatedAdjective : Model::kHyphenated;
+    }
+    wchar_t first;
+    characterAt(p, word.size(), &first);
+    if (isUpper(first)) {
+      bool allCapitals = std::all_of(word.begin(), word.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || c == '.';
+      });
+      return allCapitals && word.size() > 1 ? Model::kAbbreviation : Model::kCapitalised;
+    }
+    if (endsWith(word, "ing")) return Model::kIng;
+    if (endsWith(word, "s")) return Model::kPlural;
+    if (endsWith(word, "tion")) return Model::kTion;
+    if (endsWith(word, "ly")) return Model::kLy;
+    if (endsWith(word, "ed")) return Model::kEd;
+    return Model::kUnknownShape;
+  }
+
+  // Viterbi for the best tags, forward-backward for the posteriors, each position scaled
+  // to keep the numbers in range.
+  void runLattice() {
+    for (Unit& unit : units_) {
+      if (unit.made != kNotMade) unit.candidates = &made_[unit.made];
+    }
+    std::size_t n = units_.size();
+    offsets_.resize(n + 1);
+    offsets_[0] = 0;
+    for (std::size_t i = 0; i < n; ++i) offsets_[i + 1] = offsets_[i] + units_[i].count;
+    std::size_t cells = offsets_[n];
+    viterbi_.resize(cells);
+    back_.resize(cells);
+    forward_.resize(cells);
+    backward_.resize(cells);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Unit& unit = units_[i];
+      float* v = &viterbi_[offsets_[i]];
+      float* f = &forward_[offsets_[i]];
+      float most = 0;
+      float sum = 0;
+      for (std::size_t k = 0; k < unit.count; ++k) {
+        Tag tag = unit.candidates[k].tag;
+        float best = 0;
+        std::uint8_t from = 0;
+        float reach = 0;
+        if (i == 0) {
+          best = reach = model_.transition(start_, tag);
+        } else {
+          const Unit& previous = units_[i - 1];
+          const float* pv = &viterbi_[offsets_[i - 1]];
+          const float* pf = &forward_[offsets_[i - 1]];
+          for (std::size_t j = 0; j < previous.count; ++j) {
+            float t = model_.transition(previous.candidates[j].tag, tag);
+            float score = pv[j] * t;
+            if (score > best) {
+              best = score;
+              from = static_cast<std::uint8_t>(j);
+            }
+            reach += pf[j] * t;
+          }
+        }
+        v[k] = best * unit.candidates[k].emission;
+        f[k] = reach * unit.candidates[k].emission;
+        back_[offsets_[i] + k] = from;
+        most = std::max(most, v[k]);
+        sum += f[k];
+      }
+      scale(v, unit.count, most);
+      scale(f, unit.count, sum);
+    }
+    for (std::size_t i = n; i-- > 0;) {
+      const Unit& unit = units_[i];
+      float* b = &backward_[offsets_[i]];
+      if (i + 1 == n) {
+        std::fill(b, b + unit.count, 1.0f);
+        continue;
+      }
+      const Unit& next = units_[i + 1];
+      const float* nb = &backward_[offsets_[i + 1]];
+      float sum = 0;
+      for (std::size_t j = 0; j < unit.count; ++j) {
+        float total = 0;
+        for (std::size_t k = 0; k < next.count; ++k) {
+          total += model_.transition(unit.candidates[j].tag, next.candidates[k].tag) *
+                   next.candidates[k].emission * nb[k];
+        }
+        b[j] = total;
+        sum += total;
+      }
+      scale(b, unit.count, sum);
+    }
+    best_.resize(n);
+    const float* last = &viterbi_[offsets_[n - 1]];
+    best_[n - 1] = static_cast<std::uint8_t>(
+        std::max_element(last, last + units_[n - 1].count) - last);
+    for (std::size_t i = n - 1; i > 0; --i) {
+      best_[i - 1] = back_[offsets_[i] + best_[i]];
+    }
+  }
+
+  static void scale(float* values, std::size_t count, float by) {
+    if (by > 0) {
+      for (std::size_t k = 0; k < count; ++k) values[k] /= by;
+    } else {
+      // Nothing reaches this position: every tag as likely, so that the rest still counts.
+      std::fill(values, values + count, 1.0f);
+    }
+  }
+
+  float classPosterior(std::size_t i, WordClass wordClass) const {
+    const Unit& unit = units_[i];
+    const float* f = &forward_[offsets_[i]];
+    const float* b = &backward_[offsets_[i]];
+    float all = 0;
+    float mine = 0;
+    for (std::size_t k = 0; k < unit.count; ++k) {
+      float p = f[k] * b[k];
+      all += p;
+      if (kTags[unit.candidates[k].tag].wordClass == wordClass) mine += p;
+    }
+    return all > 0 ? mine / all : 0.0f;
+  }
+
+  const Tagger::Model& model_;
+  Tag start_ = kSentenceEnd;
+  bool quoteOpen_ = false;
+  bool cut_ = false;  // the sentence at hand was cut for its length
+  std::string previousWord_;  // the last token, when a word of one unit
+  std::string lowered_;
+  // The words the model lacks are guessed once and kept here, each in the slot of its
+  // hash, since prose repeats them.
+  struct Unknown {
+    std::string word;
+    std::vector<Candidate> candidates;
+    bool known = false;
+  };
+  static constexpr std::size_t kUnknownSlots = 4096;
+  std::vector<Unknown> unknown_ = std::vector<Unknown>(kUnknownSlots);
+  std::vector<Unit> units_;
+  std::vector<TokenInfo> tokens_;
+  std::vector<Candidate> made_;  // candidates of words the model lacks, for this sentence
+  std::vector<std::size_t> offsets_;
+  std::vector<float> viterbi_;
+  std::vector<std::uint8_t> back_;
+  std::vector<float> forward_;
+  std::vector<float> backward_;
+  std::vector<std::uint8_t> best_;
+};
+
+TagStream::TagStream(const Tagger& tagger)
+    : decoder_(tagger.model_ == nullptr ? nullptr : std::make_unique<Decoder>(*tagger.model_)) {}
+
+TagStream::~TagStream() = default;
+
+bool TagStream::add(std::string_view token) {
+  if (decoder_ == nullptr) {
+    tags_.assign(1, TokenTag{});
+    return true;
+  }
+  if (!decoder_->add(token)) return false;
+  decoder_->decode(&tags_);
+  return true;
+}
+
+bool TagStream::finish() {
+  if (decoder_ == nullptr || !decoder_->pending()) return false;
+  decoder_->decode(&tags_);
+  return true;
+}
+
+}  // namespace quorlex

@@ -1,0 +1,383 @@
+// The part-of-speech tagger, on the model and WordNet the system has installed
+// (liblingua-en-tagger-perl and wordnet-base, both in scripts/deps.sh).
+#include "service/tagger.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/testing/temp_dir.h"
+
+namespace quorlex {
+namespace {
+
+const Tagger& tagger() {
+  static const Tagger loaded{TaggerOptions{}};
+  return loaded;
+}
+
+class TaggerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(tagger().ready()) << tagger().error(); }
+};
+
+std::vector<std::string_view> tokensOf(const std::vector<std::string>& words) {
+  return std::vector<std::string_view>(words.begin(), words.end());
+}
+
+char letterOf(WordClass wordClass) { return "nvaro"[static_cast<int>(wordClass)]; }
+
+// The hand-tagged sample: measured at 94% of its 329 content words (nouns 99%, verbs
+// 92%, adjectives 91%, adverbs 79%), 99% of those not marked unsure, 38 unsure; the floors
+// sit a little below, so that a change for the worse shows.
+TEST_F(TaggerTest, HandTaggedSample) {
+  std::ifstream in("data/pos_sample.txt");
+  ASSERT_TRUE(in) << "tests/data/pos_sample.txt";
+  std::map<char, int> total, right;
+  int content = 0, contentRight = 0, unsure = 0, sure = 0, sureRight = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> words;
+    std::string gold;
+    std::istringstream fields(line);
+    for (std::string token; fields >> token;) {
+      std::size_t slash = token.rfind('/');
+      ASSERT_NE(slash, std::string::npos) << token;
+      words.push_back(token.substr(0, slash));
+      gold += token.substr(slash + 1);
+    }
+    ASSERT_EQ(words.size(), gold.size()) << line;
+    std::vector<TokenTag> tags = tagger().tag(tokensOf(words));
+    ASSERT_EQ(tags.size(), words.size()) << line;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      char guess = letterOf(tags[i].wordClass);
+      ++total[gold[i]];
+      right[gold[i]] += guess == gold[i];
+      if (gold[i] == 'o') continue;
+      ++content;
+      contentRight += guess == gold[i];
+      if (tags[i].unsure) {
+        ++unsure;
+      } else {
+        ++sure;
+        sureRight += guess == gold[i];
+      }
+    }
+  }
+  struct Floor {
+    char wordClass;
+    double accuracy;
+  };
+  static const Floor kFloors[] = {{'n', 0.96}, {'v', 0.89}, {'a', 0.87}, {'r', 0.75},
+                                  {'o', 0.98}};
+  for (const Floor& floor : kFloors) {
+    SCOPED_TRACE(std::string(1, floor.wordClass));
+    ASSERT_GT(total[floor.wordClass], 0);
+    EXPECT_GE(static_cast<double>(right[floor.wordClass]) / total[floor.wordClass],
+              floor.accuracy);
+  }
+  EXPECT_GE(content, 300);
+  EXPECT_GE(static_cast<double>(contentRight) / content, 0.92);
+  EXPECT_GE(static_cast<double>(sureRight) / sure, 0.97);
+  EXPECT_LE(unsure, content / 6);
+}
+
+// Where the context decides the part of speech: each word gets the class the sentence
+// gives it, sure of it where the model can be; where it cannot, it may only be unsure,
+// never wrong and sure.
+TEST_F(TaggerTest, ContextDecides) {
+  struct Case {
+    const char* text;
+    const char* word;
+    WordClass wordClass;
+    bool sure;  // must also be sure
+  };
+  static const Case kCases[] = {
+      {"They copy the houses", "copy", WordClass::kVerb, true},
+      {"a copy of the book", "copy", WordClass::kNoun, true},
+      {"a brown fox", "brown", WordClass::kAdjective, true},
+      {"the brown of the leaves", "brown", WordClass::kNoun, false},
+      {"the brown of the leaves", "leaves", WordClass::kNoun, false},
+      {"I run fast", "run", WordClass::kVerb, true},
+      {"I run fast", "fast", WordClass::kAdverb, false},
+      {"a long run", "run", WordClass::kNoun, false},
+      {"she can fly", "fly", WordClass::kVerb, true},
+      {"a fly on the wall", "fly", WordClass::kNoun, true},
+      {"He copies the houses and runs home.", "copies", WordClass::kVerb, true},
+      {"He copies the houses and runs home.", "houses", WordClass::kNoun, true},
+      {"He copies the houses and runs home.", "runs", WordClass::kVerb, false},
+      {"He copies the houses and runs home.", "home", WordClass::kAdverb, false},
+      {"The quick brown fox jumps over the lazy dog and copies the houses.", "quick",
+       WordClass::kAdjective, true},
+      {"The quick brown fox jumps over the lazy dog and copies the houses.", "brown",
+       WordClass::kAdjective, true},
+      {"The quick brown fox jumps over the lazy dog and copies the houses.", "jumps",
+       WordClass::kVerb, false},
+      {"The quick brown fox jumps over the lazy dog and copies the houses.", "lazy",
+       WordClass::kAdjective, true},
+      {"The quick brown fox jumps over the lazy dog and copies the houses.", "copies",
+       WordClass::kVerb, false},
+      {"The dog is running fast.", "running", WordClass::kVerb, true},
+      {"The dog is running fast.", "fast", WordClass::kAdverb, false},
+      {"it was cold", "cold", WordClass::kAdjective, true},
+      {"a fair offer", "fair", WordClass::kAdjective, true},
+      {"a fair offer", "offer", WordClass::kNoun, true},
+      {"Close the door.", "door", WordClass::kNoun, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.text) + " / " + c.word);
+    std::vector<std::string_view> tokens = splitTokens(c.text);
+    std::vector<TokenTag> tags = tagger().tag(tokens);
+    ASSERT_EQ(tags.size(), tokens.size());
+    std::size_t i = 0;
+    while (i < tokens.size() && tokens[i] != c.word) ++i;
+    ASSERT_LT(i, tokens.size());
+    if (c.sure) {
+      EXPECT_FALSE(tags[i].unsure) << tags[i].confidence;
+    }
+    if (!tags[i].unsure) {
+      EXPECT_EQ(tags[i].wordClass, c.wordClass) << tags[i].fine;
+      EXPECT_GE(tags[i].confidence, kSureFrom);
+    }
+  }
+}
+
+// Penn tags, contractions as one token with the tag of their head, punctuation and
+// numbers as "other", and an abbreviation whose period ends no sentence.
+TEST_F(TaggerTest, FineTags) {
+  struct Case {
+    const char* text;
+    const char* tags;
+  };
+  static const Case kCases[] = {
+      {"He copies the houses.", "PRP VBZ DT NNS ."},
+      {"They don't know it, but he's here.", "PRP VBP VB PRP , CC PRP RB ."},
+      {"We can't go.", "PRP MD VB ."},
+      {"It cost 3.5 dollars (or more).", "PRP VBD CD NNS -LRB- CC JJR ."},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    std::string got;
+    for (const TokenTag& t : tagger().tag(splitTokens(c.text))) {
+      got += (got.empty() ? "" : " ") + std::string(t.fine);
+      if (t.fine == "CD" || t.fine == "." || t.fine == "PRP") {
+        EXPECT_EQ(t.wordClass, WordClass::kOther) << t.fine;
+      }
+    }
+    EXPECT_EQ(got, c.tags);
+  }
+  TagStream stream(tagger());
+  EXPECT_FALSE(stream.add("Mr"));
+  EXPECT_FALSE(stream.add("."));
+  EXPECT_FALSE(stream.add("Smith"));
+  EXPECT_TRUE(stream.add("."));
+  ASSERT_EQ(stream.sentence().size(), 4u);
+  EXPECT_EQ(stream.sentence()[0].fine, "NNP");
+}
+
+TEST(SplitTokens, CutsAsTheRewrite) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> tokens;
+  };
+  static const Case kCases[] = {
+      {"He copies the houses.", {"He", "copies", "the", "houses", "."}},
+      {"don't 'quoted' rock'n'roll", {"don't", "'", "quoted", "'", "rock'n'roll"}},
+      {"a program--to make", {"a", "program", "--", "to", "make"}},
+      {"wish), that 3.5 kg", {"wish", "),", "that", "3.5", "kg"}},
+      {"Licensor\xE2\x80\x99s caf\xC3\xA9", {"Licensor\xE2\x80\x99s", "caf\xC3\xA9"}},
+      {"  \n\t ", {}},
+      {"\xFF" "bad", {"\xFF", "bad"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string_view> got = splitTokens(c.text);
+    EXPECT_EQ(std::vector<std::string>(got.begin(), got.end()), c.tokens);
+  }
+}
+
+// A sentence that never ends is cut into pieces of kMaxSentenceTokens, each tagged in
+// turn, so that no lattice grows with the input; the cut keeps the words around it right.
+TEST_F(TaggerTest, LongSentenceIsCut) {
+  std::vector<std::string> words;
+  for (int i = 0; i < 19999; ++i) {
+    for (const char* w : {"the", "dog", "copies", "the", "houses", "and"}) words.push_back(w);
+  }
+  TagStream stream(tagger());
+  std::size_t tagged = 0;
+  int sentences = 0;
+  for (const std::string& w : words) {
+    if (!stream.add(w)) continue;
+    ++sentences;
+    ASSERT_EQ(stream.sentence().size(), kMaxSentenceTokens);
+    for (const TokenTag& t : stream.sentence()) {
+      std::string_view word = words[tagged++];
+      if (word == "houses" || word == "dog") {
+        EXPECT_EQ(t.wordClass, WordClass::kNoun);
+      }
+      if (word == "the") {
+        EXPECT_EQ(t.fine, "DT");
+      }
+    }
+  }
+  EXPECT_TRUE(stream.finish());
+  tagged += stream.sentence().size();
+  EXPECT_EQ(tagged, words.size());
+  EXPECT_EQ(sentences, static_cast<int>(words.size() / kMaxSentenceTokens));
+  EXPECT_FALSE(stream.finish());
+}
+
+// Text that does not end a sentence is tagged when the stream ends; a blank line ends a
+// sentence without a period, and so does each of '!' and '?'.
+TEST_F(TaggerTest, SentenceEnds) {
+  TagStream stream(tagger());
+  EXPECT_FALSE(stream.finish());
+  EXPECT_FALSE(stream.add("the"));
+  EXPECT_FALSE(stream.add("dog"));
+  EXPECT_FALSE(stream.add("runs"));
+  EXPECT_TRUE(stream.finish());
+  ASSERT_EQ(stream.sentence().size(), 3u);
+  EXPECT_EQ(stream.sentence()[1].wordClass, WordClass::kNoun);
+  EXPECT_FALSE(stream.finish());
+
+  EXPECT_FALSE(stream.add("A"));
+  EXPECT_FALSE(stream.add("Title"));
+  EXPECT_TRUE(stream.add("\n\n"));
+  EXPECT_EQ(stream.sentence().size(), 3u);
+  EXPECT_EQ(stream.sentence()[2].fine, "");
+  EXPECT_FALSE(stream.add("Why"));
+  EXPECT_TRUE(stream.add("?!"));
+  EXPECT_FALSE(stream.add("It"));
+  EXPECT_FALSE(stream.add("cost"));
+  EXPECT_FALSE(stream.add("3.5"));
+  EXPECT_TRUE(stream.add("."));
+}
+
+// Text in other scripts and languages, mixed with English, and bytes that are no UTF-8:
+// a tag for every token, never a sure class for a word neither the model nor WordNet
+// knows, and the English around them still tagged.
+TEST_F(TaggerTest, OtherScripts) {
+  struct Case {
+    const char* text;
+    const char* english;  // an English word in it, and its class
+    WordClass wordClass;
+  };
+  static const Case kCases[] = {
+      {"The caf\xC3\xA9 serves cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e.", "serves",
+       WordClass::kVerb},
+      {"\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 is a large city.", "large",
+       WordClass::kAdjective},
+      {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E text and English words\xE3\x80\x82", "words",
+       WordClass::kNoun},
+      {"Der Hund l\xC3\xA4uft \xE2\x80\x94 the dog runs.", "dog", WordClass::kNoun},
+      {"\xFF\xFE the old house \xC0\xAF", "house", WordClass::kNoun},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string_view> tokens = splitTokens(c.text);
+    std::vector<TokenTag> tags = tagger().tag(tokens);
+    ASSERT_EQ(tags.size(), tokens.size());
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      SCOPED_TRACE(std::string(tokens[i]));
+      EXPECT_GE(tags[i].confidence, 0.0f);
+      EXPECT_LE(tags[i].confidence, 1.0f + 1e-5f);
+      bool ascii = std::all_of(tokens[i].begin(), tokens[i].end(),
+                               [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+      if (!ascii && tags[i].wordClass != WordClass::kOther) {
+        EXPECT_TRUE(tags[i].unsure);
+      }
+      if (tokens[i] == c.english) {
+        EXPECT_EQ(tags[i].wordClass, c.wordClass) << tags[i].fine;
+      }
+    }
+  }
+}
+
+TEST_F(TaggerTest, CommonestPart) {
+  struct Case {
+    const char* lemma;
+    WordClass wordClass;
+  };
+  static const Case kCases[] = {
+      {"still", WordClass::kAdverb},   {"quiet", WordClass::kAdjective},
+      {"dog", WordClass::kNoun},       {"Dog", WordClass::kNoun},
+      {"happily", WordClass::kAdverb}, {"make sure", WordClass::kVerb},
+      {"xyzzyq", WordClass::kOther},   {"", WordClass::kOther},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.lemma);
+    EXPECT_EQ(tagger().commonestPart(c.lemma), c.wordClass);
+  }
+}
+
+// Without the model the tagger says so, and why, and every token is left alone; without
+// WordNet it tags from the model alone.
+TEST(TaggerData, Missing) {
+  testing::TempDir dir;
+  struct Case {
+    const char* name;
+    std::string modelDir;
+    TaggerStatus status;
+    const char* reason;
+  };
+  std::string model = TaggerOptions::kDefaultModelDir;
+  for (const char* folder : {"bad", "truncated", "wrongtag"}) {
+    std::filesystem::create_directories(dir.file(folder));
+  }
+  dir.write("bad/words.yml", "");
+  std::string bad = dir.file("bad");
+  std::string truncated = dir.file("truncated");
+  dir.write("truncated/tags.yml", testing::readFile(model + "/tags.yml"));
+  dir.write("truncated/words.yml", "\"the\": { det: 10, nn: \n");
+  dir.write("wrongtag/tags.yml", testing::readFile(model + "/tags.yml"));
+  dir.write("wrongtag/words.yml", "dog: { noun: 10 }\n");
+  const Case kCases[] = {
+      {"no folder", dir.file("absent"), TaggerStatus::kMissing, "No such file or directory"},
+      {"no tags.yml", bad, TaggerStatus::kMissing, "tags.yml"},
+      {"a cut line", truncated, TaggerStatus::kFormat, "line 1 is no word with tag counts"},
+      {"an unknown tag", dir.file("wrongtag"), TaggerStatus::kFormat, "line 1"},
+      {"a folder for a file", dir.path() + "/truncated/tags.yml/..", TaggerStatus::kMissing,
+       "tags.yml"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TaggerOptions options;
+    options.modelDir = c.modelDir;
+    Tagger missing(options);
+    EXPECT_FALSE(missing.ready());
+    EXPECT_EQ(missing.status(), c.status);
+    EXPECT_NE(missing.error().find("no part-of-speech model"), std::string::npos);
+    EXPECT_NE(missing.error().find(c.reason), std::string::npos) << missing.error();
+    if (c.status == TaggerStatus::kMissing) {
+      EXPECT_NE(missing.error().find("install liblingua-en-tagger-perl"), std::string::npos);
+    }
+    std::vector<TokenTag> tags = missing.tag(splitTokens("He copies the houses."));
+    ASSERT_EQ(tags.size(), 5u);
+    for (const TokenTag& t : tags) {
+      EXPECT_EQ(t.wordClass, WordClass::kOther);
+      EXPECT_TRUE(t.unsure);
+      EXPECT_EQ(t.fine, "");
+    }
+    EXPECT_EQ(missing.commonestPart("still"), WordClass::kOther);
+  }
+  TaggerOptions noWordNet;
+  noWordNet.wordNetDir = dir.file("absent");
+  Tagger modelOnly(noWordNet);
+  ASSERT_TRUE(modelOnly.ready()) << modelOnly.error();
+  EXPECT_FALSE(modelOnly.hasWordNet());
+  EXPECT_EQ(modelOnly.commonestPart("still"), WordClass::kOther);
+  std::vector<TokenTag> tags = modelOnly.tag(splitTokens("They copy the houses."));
+  ASSERT_EQ(tags.size(), 5u);
+  EXPECT_EQ(tags[1].wordClass, WordClass::kVerb);
+  EXPECT_TRUE(tagger().hasWordNet());
+}
+
+}  // namespace
+}  // namespace quorlex

@@ -73,6 +73,20 @@ struct Entry {
   std::vector<Meaning> meanings;
 };
 
+// Equal when every field is.
+inline bool operator==(const Synonym& a, const Synonym& b) {
+  return a.text == b.text && a.kind == b.kind;
+}
+inline bool operator==(const Meaning& a, const Meaning& b) {
+  return a.label == b.label && a.gloss == b.gloss && a.synonyms == b.synonyms;
+}
+inline bool operator==(const Entry& a, const Entry& b) {
+  return a.found == b.found && a.how == b.how && a.meanings == b.meanings;
+}
+inline bool operator!=(const Synonym& a, const Synonym& b) { return !(a == b); }
+inline bool operator!=(const Meaning& a, const Meaning& b) { return !(a == b); }
+inline bool operator!=(const Entry& a, const Entry& b) { return !(a == b); }
+
 // ## Errors
 
 // A thesaurus that could not be opened: which file, and why.

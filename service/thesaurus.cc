@@ -94,6 +94,17 @@ std::string hunspellFor(const std::string& language, const std::string& folder) 
   return "";
 }
 
+// The stop list for `language` in `folder`: stop_LANG.txt for the language with its
+// region, else without; empty when there is none.
+std::string stopListIn(const std::string& folder, const std::string& language) {
+  if (folder.empty() || language.empty()) return "";
+  for (const std::string& name : {language, language.substr(0, language.find('_'))}) {
+    std::string path = folder + "/stop_" + name + ".txt";
+    if (exists(path)) return path;
+  }
+  return "";
+}
+
 // The core reads the index's declared count (its second line) with atoi and fails on a
 // negative one, with its own error lines on stderr; this says so first, as an error of
 // the file.
@@ -181,6 +192,10 @@ ThesaurusOptions ThesaurusOptions::forPrefix(const std::string& prefix) {
   ThesaurusOptions options;
   options.idx = prefix + ".idx";
   options.dat = prefix + ".dat";
+  // The data installed with a thesaurus lies beside it, as the command's does.
+  std::size_t slash = prefix.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : prefix.substr(0, slash);
+  if (!stopListIn(folder, languageOf(options.idx)).empty()) options.dataDir = folder;
   return options;
 }
 
@@ -204,15 +219,7 @@ Thesaurus::Impl::Impl(const ThesaurusOptions& options) : idx(options.idx), dat(o
     charsetKnown = false;
   }
   language = options.language.empty() ? languageOf(idx) : options.language;
-  if (!options.dataDir.empty() && !language.empty()) {
-    for (const std::string& name : {language, language.substr(0, language.find('_'))}) {
-      std::string path = options.dataDir + "/stop_" + name + ".txt";
-      if (exists(path)) {
-        stopListPath = path;
-        break;
-      }
-    }
-  }
+  stopListPath = stopListIn(options.dataDir, language);
   if (options.forms) openForms(options);
 }
 

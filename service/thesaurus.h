@@ -136,7 +136,10 @@ struct ThesaurusOptions {
   // "de_DE", thes_fr.idx "fr", th_en_US_wordnet.idx "en_US".
   std::string language;
 
-  // PREFIX.idx and PREFIX.dat, the rest left as above.
+  // PREFIX.idx and PREFIX.dat, and as `dataDir` the folder that holds them when it
+  // holds a stop list for their language, as the folder of the installed English
+  // thesaurus does; the rest left as above. The defaults are then the quorlex
+  // command's: a rewrite leaves the stop list's words alone.
   static ThesaurusOptions forPrefix(const std::string& prefix);
 };
 

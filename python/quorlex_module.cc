@@ -3,6 +3,7 @@
 // here only converts: it takes what it needs from Python while holding the GIL (text as
 // the UTF-8 a str already holds), lets go of the GIL for the engine's work, and converts
 // the result once it holds the GIL again.
+#include <pybind11/operators.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -118,32 +120,30 @@ How howFromName(const std::string& name) {
   throw py::value_error("how must be \"exact\", \"lower-case\" or \"forms\", not \"" + name + "\"");
 }
 
-bool sameSynonym(const Synonym& a, const Synonym& b) {
-  return a.text == b.text && a.kind == b.kind;
-}
-
-bool sameMeaning(const Meaning& a, const Meaning& b) {
-  return a.label == b.label && a.gloss == b.gloss &&
-         std::equal(a.synonyms.begin(), a.synonyms.end(), b.synonyms.begin(), b.synonyms.end(),
-                    sameSynonym);
-}
-
 bool sameEntry(const EntryView& a, const EntryView& b) {
-  const Entry& x = a.entry();
-  const Entry& y = b.entry();
-  return a.word() == b.word() && x.found == y.found && x.how == y.how &&
-         std::equal(x.meanings.begin(), x.meanings.end(), y.meanings.begin(), y.meanings.end(),
-                    sameMeaning);
+  return a.word() == b.word() && a.entry() == b.entry();
 }
 
-quorlex::ReplacementOptions replacementOptions(bool related, bool generic, bool anySense,
+quorlex::ReplacementOptions replacementOptions(bool related, bool generic, const std::string& sense,
                                                bool single) {
   quorlex::ReplacementOptions options;
   options.related = related;
   options.generic = generic;
-  options.sense = anySense ? quorlex::Sense::kAny : quorlex::Sense::kFirst;
+  std::optional<quorlex::Sense> parsed = quorlex::parseSense(sense);
+  if (!parsed) throw py::value_error("sense must be \"first\" or \"any\", not \"" + sense + "\"");
+  options.sense = *parsed;
   options.single = single;
   return options;
+}
+
+// The defaults of a draw, under the names the Python module gives them.
+py::dict replacementDefaults(const quorlex::ReplacementOptions& options) {
+  py::dict defaults;
+  defaults["related"] = options.related;
+  defaults["generic"] = options.generic;
+  defaults["sense"] = quorlex::senseName(options.sense);
+  defaults["single"] = options.single;
+  return defaults;
 }
 
 // An OSError subclass as Python makes them from errno: args (errno, reason), filename.
@@ -198,7 +198,7 @@ PYBIND11_MODULE(_quorlex, m) {
            py::arg("text"), py::arg("kind") = std::string(quorlex::kPlainSynonym))
       .def_readonly("text", &Synonym::text)
       .def_readonly("kind", &Synonym::kind)
-      .def("__eq__", sameSynonym, py::is_operator())
+      .def(py::self == py::self)
       .def("__repr__",
            [](const Synonym& s) {
              return py::str("Synonym(text={!r}, kind={!r})").format(s.text, s.kind);
@@ -216,7 +216,7 @@ PYBIND11_MODULE(_quorlex, m) {
       .def_readonly("label", &Meaning::label)
       .def_readonly("gloss", &Meaning::gloss)
       .def_readonly("synonyms", &Meaning::synonyms)
-      .def("__eq__", sameMeaning, py::is_operator())
+      .def(py::self == py::self)
       .def("__repr__",
            [](const Meaning& meaning) {
              return py::str("Meaning(label={!r}, gloss={!r}, synonyms={!r})")
@@ -335,33 +335,48 @@ PYBIND11_MODULE(_quorlex, m) {
   m.def(
       "random_synonym",
       [](const Thesaurus& th, const py::object& word, std::uint64_t seed, bool related,
-         bool generic, bool anySense, bool single) {
+         bool generic, const std::string& sense, bool single) {
         std::string_view text = utf8Of(word, "word");
+        quorlex::ReplacementOptions options = replacementOptions(related, generic, sense, single);
         py::gil_scoped_release release;
         quorlex::Random random(seed);
-        return quorlex::randomSynonym(th, text, &random,
-                                      replacementOptions(related, generic, anySense, single));
+        quorlex::SynonymDraw draw = quorlex::randomSynonym(th, text, &random, options);
+        return draw.outcome == quorlex::SynonymDraw::Outcome::kSynonym ? draw.synonym
+                                                                      : std::string(text);
       },
       py::arg("thesaurus"), py::arg("word"), py::arg("seed"), py::arg("related"),
-      py::arg("generic"), py::arg("any_sense"), py::arg("single"));
+      py::arg("generic"), py::arg("sense"), py::arg("single"));
+
+  // The defaults of a synonym drawn for a word alone, and of a rewrite.
+  m.def("synonym_defaults",
+        [] { return replacementDefaults(quorlex::ReplacementOptions::forWordAlone()); });
+  m.def("rewrite_defaults", [] {
+    quorlex::RewriteOptions options;
+    py::dict defaults = replacementDefaults(options);
+    defaults["rate"] = options.rate;
+    defaults["stop"] = options.stopList;
+    defaults["names"] = options.names;
+    return defaults;
+  });
 
   // One stream: not for two threads at once. It keeps its thesaurus alive.
   py::class_<quorlex::Rewriter>(m, "Rewriter")
       .def(py::init([](const Thesaurus& th, double rate, std::uint64_t seed, bool related,
-                       bool generic, bool anySense, bool single, bool stopList,
+                       bool generic, const std::string& sense, bool single, bool stopList,
                        std::vector<std::string> stopFiles, bool names) {
              quorlex::RewriteOptions options;
              static_cast<quorlex::ReplacementOptions&>(options) =
-                 replacementOptions(related, generic, anySense, single);
+                 replacementOptions(related, generic, sense, single);
              options.rate = rate;
              options.stopList = stopList;
              options.stopFiles = std::move(stopFiles);
              options.names = names;
+             py::gil_scoped_release release;
              return new quorlex::Rewriter(th, options, quorlex::Random(seed));
            }),
            py::arg("thesaurus"), py::arg("rate"), py::arg("seed"), py::arg("related"),
-           py::arg("generic"), py::arg("any_sense"), py::arg("single"), py::arg("stop_list"),
-           py::arg("stop_files"), py::arg("names"), py::keep_alive<1, 2>(), ReleaseGil())
+           py::arg("generic"), py::arg("sense"), py::arg("single"), py::arg("stop_list"),
+           py::arg("stop_files"), py::arg("names"), py::keep_alive<1, 2>())
       .def(
           "write",
           [](quorlex::Rewriter& rewriter, const py::object& piece) {

@@ -99,9 +99,10 @@ class Parameters {
     return *value;
   }
 
-  bool flag(std::string_view name) const {
+  // A flag left out is `otherwise`.
+  bool flag(std::string_view name, bool otherwise = false) const {
     const std::string* value = find(name);
-    if (value == nullptr) return false;
+    if (value == nullptr) return otherwise;
     std::string word = lower(*value);
     if (word.empty() || word == "1" || word == "true" || word == "yes") return true;
     if (word == "0" || word == "false" || word == "no") return false;
@@ -163,26 +164,27 @@ Database chooseDatabase(const Catalog& catalog, const Parameters& parameters) {
   return database;
 }
 
-// The options `quorlex synonym` and `quorlex rewrite` share, under their names there.
-ReplacementOptions replacementOptions(const Parameters& parameters, Sense defaultSense) {
-  ReplacementOptions options;
-  options.related = parameters.flag("related");
-  options.generic = parameters.flag("generic");
-  options.single = parameters.flag("single");
-  std::optional<std::string> sense = parameters.text("sense", false);
-  if (sense && *sense != "first" && *sense != "any") {
-    throw Refusal{http::status::bad_request, "parameter 'sense' is not 'first' or 'any'"};
+// The options `quorlex synonym` and `quorlex rewrite` share, under their names there,
+// over `defaults`.
+ReplacementOptions replacementOptions(const Parameters& parameters, ReplacementOptions defaults) {
+  ReplacementOptions options = defaults;
+  options.related = parameters.flag("related", defaults.related);
+  options.generic = parameters.flag("generic", defaults.generic);
+  options.single = parameters.flag("single", defaults.single);
+  if (std::optional<std::string> name = parameters.text("sense", false)) {
+    std::optional<Sense> sense = parseSense(*name);
+    if (!sense) throw Refusal{http::status::bad_request, "parameter 'sense' is not 'first' or 'any'"};
+    options.sense = *sense;
   }
-  options.sense = !sense ? defaultSense : *sense == "any" ? Sense::kAny : Sense::kFirst;
   return options;
 }
 
 RewriteOptions rewriteOptions(const Parameters& parameters) {
   RewriteOptions options;
-  static_cast<ReplacementOptions&>(options) = replacementOptions(parameters, Sense::kFirst);
-  options.rate = parameters.fraction("rate").value_or(1.0);
-  options.names = parameters.flag("names");
-  options.stopList = !parameters.flag("no-stop");
+  static_cast<ReplacementOptions&>(options) = replacementOptions(parameters, options);
+  options.rate = parameters.fraction("rate").value_or(options.rate);
+  options.names = parameters.flag("names", options.names);
+  options.stopList = !parameters.flag("no-stop", !options.stopList);
   return options;
 }
 
@@ -241,20 +243,19 @@ HttpResponse lookup(const Catalog& catalog, const Parameters& parameters) {
 }
 
 HttpResponse synonym(const Catalog& catalog, const Parameters& parameters) {
-  parameters.onlyThese({"word", "db", "seed", "generic", "sense", "single"});
+  parameters.onlyThese({"word", "db", "seed", "related", "generic", "sense", "single"});
   std::string word = *parameters.text("word", true);
   Database database = chooseDatabase(catalog, parameters);
   std::optional<std::uint64_t> seed = parameters.count("seed", 0, UINT64_MAX);
-  if (database.thesaurus->baseForms(word).empty()) {
+  ReplacementOptions options = replacementOptions(parameters, ReplacementOptions::forWordAlone());
+  Random random(seed ? *seed : freshSeed());
+  SynonymDraw draw = randomSynonym(*database.thesaurus, word, &random, options);
+  if (draw.outcome == SynonymDraw::Outcome::kAbsent) {
     return jsonResponse(http::status::not_found,
                         {{"word", word}, {"error", "no entry for '" + word + "'"}}, kCacheAnswers);
   }
-  // As `quorlex synonym` draws: a word alone has no sentence to fit, so any meaning and
-  // similar and related terms will do unless asked otherwise.
-  ReplacementOptions options = replacementOptions(parameters, Sense::kAny);
-  options.related = true;
-  Random random(seed ? *seed : freshSeed());
-  std::string drawn = randomSynonym(*database.thesaurus, word, &random, options);
+  // A word with no synonym to offer is its own.
+  std::string drawn = draw.outcome == SynonymDraw::Outcome::kSynonym ? draw.synonym : word;
   return jsonResponse(http::status::ok, {{"word", word}, {"synonym", drawn}},
                       seed ? kCacheAnswers : kNoStore);
 }

@@ -1,9 +1,7 @@
+// The streaming engine: a text read in pieces of any size, told into words and what lies
+// between them, each word replaced as the replacement choice draws.
 #include "service/rewrite.h"
 
-#include <locale.h>
-#include <wctype.h>
-
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -12,9 +10,11 @@
 #include <utility>
 
 #include "runtime/charset.h"
-#include "runtime/culture.h"
+#include "service/letters.h"
+#include "service/replacement.h"
 #include "service/text_file.h"
 #include "service/thesaurus_impl.h"
+#include "service/word_cache.h"
 
 namespace quorlex {
 
@@ -27,368 +27,6 @@ constexpr std::size_t kMaxWord = 256;
 constexpr int kRateScale = 1 << 30;
 constexpr wchar_t kApostrophe = L'\'';
 constexpr wchar_t kRightQuote = 0x2019;  // the typographic apostrophe
-
-// Letters are told by Unicode's classes, whatever the process's locale.
-locale_t unicodeLocale() {
-  static const locale_t locale = [] {
-    locale_t made = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-    return made != nullptr ? made : newlocale(LC_CTYPE_MASK, "C", nullptr);
-  }();
-  return locale;
-}
-
-bool isLetter(wchar_t c) {
-  if (c < 0x80) return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-  return iswalpha_l(static_cast<wint_t>(c), unicodeLocale()) != 0;
-}
-
-bool isUpper(wchar_t c) {
-  if (c < 0x80) return c >= 'A' && c <= 'Z';
-  return iswupper_l(static_cast<wint_t>(c), unicodeLocale()) != 0;
-}
-
-// The synonyms a word can become, by meaning, kept in one block so that many words can
-// be held at a small cost.
-class Candidates {
- public:
-  bool empty() const { return meanings_ == 0; }
-  void clear() {
-    ofStem = false;
-    inflection = InflectedFrom{};
-    ends_.clear();
-    meanings_ = 0;
-    text_.clear();
-    forms_.clear();
-  }
-  // Starts the next meaning; addSynonym adds to the last one started. A meaning left
-  // without synonyms is dropped by the next startMeaning() or by finish().
-  void startMeaning() {
-    dropEmptyMeaning();
-    ends_.insert(ends_.begin() + meanings_, static_cast<std::uint32_t>(ends_.size() - meanings_));
-    ++meanings_;
-  }
-  void addSynonym(std::string_view synonym) {
-    text_.append(synonym);
-    ends_.push_back(static_cast<std::uint32_t>(text_.size()));
-    ++ends_[meanings_ - 1];
-  }
-  void finish() { dropEmptyMeaning(); }
-
-  // True when the synonyms are those of a possessive's stem, whose ending the
-  // replacement keeps.
-  bool ofStem = false;
-
-  // For a word found through a base form: the word and that base. Its synonyms are
-  // base forms too, each inflected like the word when it is first drawn (most never
-  // are), and dropped from the draws when no checked form can be made.
-  struct InflectedFrom {
-    std::string word;
-    std::string base;
-  } inflection;
-
-  // A meaning drawn first, each equally likely, then one of its synonyms; for an
-  // inflected word, among those that have a form. Empty when none has.
-  // REQUIRES: !empty().
-  std::string_view draw(Random* random, const WordForms* forms) {
-    if (inflection.word.empty()) {
-      auto meaning = static_cast<std::size_t>(random->Next(static_cast<int>(meanings_)));
-      std::size_t first = begin(meaning);
-      return synonym(first + static_cast<std::size_t>(
-                                 random->Next(static_cast<int>(ends_[meaning] - first))));
-    }
-    if (forms_.empty()) forms_.assign(ends_.size() - meanings_, kUntried);
-    for (;;) {
-      std::size_t chosen = drawFrom(random, &forms_);
-      if (chosen == kNone) return {};
-      std::string& form = forms_[chosen];
-      if (form == kUntried) {
-        std::optional<std::string> made =
-            forms->inflect(synonym(chosen), inflection.word, inflection.base);
-        form = made ? *made : kNoForm;
-      }
-      if (form != kNoForm) return form;
-    }
-  }
-
-  std::size_t memoryUse() const {
-    std::size_t forms = 0;
-    for (const std::string& form : forms_) forms += sizeof(std::string) + form.size();
-    return sizeof(*this) + ends_.size() * sizeof(std::uint32_t) + text_.size() +
-           inflection.word.size() + inflection.base.size() + forms;
-  }
-
- private:
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  // A form not made yet, and a synonym that has none; no form is either.
-  static inline const std::string kUntried = std::string(1, '\0');
-  static inline const std::string kNoForm = std::string(2, '\0');
-
-  std::size_t begin(std::size_t meaning) const { return meaning == 0 ? 0 : ends_[meaning - 1]; }
-
-  // Synonym k's text.
-  std::string_view synonym(std::size_t k) const {
-    std::size_t at = meanings_ + k;
-    std::uint32_t start = at == meanings_ ? 0 : ends_[at - 1];
-    return std::string_view(text_).substr(start, ends_[at] - start);
-  }
-
-  // The index of a synonym drawn as draw() says, leaving out those `forms` marks as
-  // having no form; kNone when every one is.
-  std::size_t drawFrom(Random* random, const std::vector<std::string>* forms) const {
-    auto usable = [&](std::size_t k) { return (*forms)[k] != kNoForm; };
-    std::size_t live = 0;
-    for (std::size_t m = 0; m < meanings_; ++m) {
-      for (std::size_t k = begin(m); k < ends_[m]; ++k) {
-        if (usable(k)) {
-          ++live;
-          break;
-        }
-      }
-    }
-    if (live == 0) return kNone;
-    auto pick = static_cast<std::size_t>(random->Next(static_cast<int>(live)));
-    for (std::size_t m = 0; m < meanings_; ++m) {
-      std::size_t count = 0;
-      for (std::size_t k = begin(m); k < ends_[m]; ++k) count += usable(k) ? 1 : 0;
-      if (count == 0 || pick-- != 0) continue;
-      auto which = static_cast<std::size_t>(random->Next(static_cast<int>(count)));
-      for (std::size_t k = begin(m);; ++k) {
-        if (usable(k) && which-- == 0) return k;
-      }
-    }
-    return kNone;
-  }
-
-  void dropEmptyMeaning() {
-    if (meanings_ == 0) return;
-    std::uint32_t before = meanings_ == 1 ? 0 : ends_[meanings_ - 2];
-    if (ends_[meanings_ - 1] != before) return;
-    ends_.erase(ends_.begin() + meanings_ - 1);
-    --meanings_;
-  }
-
-  // Where each meaning's synonyms end among all synonyms, then where each synonym ends
-  // in text_: one block, since a draw reads both.
-  std::vector<std::uint32_t> ends_;
-  std::uint32_t meanings_ = 0;
-  std::string text_;  // every synonym, one after another
-  std::vector<std::string> forms_;  // for an inflected word: each synonym's form
-};
-
-// The part of speech an English inflection belongs to, as the English thesaurus labels
-// its meanings; empty when any will do.
-std::vector<std::string_view> labelsFor(Inflection inflection) {
-  switch (inflection) {
-    case Inflection::kPast:
-    case Inflection::kGerund:
-      return {"(verb)"};
-    case Inflection::kComparative:
-    case Inflection::kSuperlative:
-      return {"(adj)", "(adv)"};
-    default:
-      return {};
-  }
-}
-
-// Which synonyms a word can become: the kinds, senses and inflections that options
-// allow, from the word's entry or a base form's.
-class Chooser {
- public:
-  Chooser(const Thesaurus& thesaurus, const ReplacementOptions& options)
-      : impl_(thesaurus.impl()), options_(options) {}
-
-  // The candidates for `word` (UTF-8, as in the text) in `*candidates`, in the word's
-  // inflection; empty when it has none.
-  void candidatesOf(std::string_view word, Candidates* candidates, bool useForms = true) const {
-    candidates->clear();
-    // The entry's meanings straight away: a lookup of a word that is none costs what
-    // asking whether it is one would.
-    if (collect(word, {}, false, candidates)) return;
-    std::string lower = lowerUtf8(word);
-    if (lower != word && collect(lower, {}, false, candidates)) return;
-    const WordForms* forms = impl_.forms();
-    if (!useForms || forms == nullptr || !forms->canInflect()) return;
-    for (const std::string& base : impl_.formEntries(word)) {
-      Inflection inflection = forms->inflection(lower, base);
-      std::vector<std::string_view> labels = forms->english() ? labelsFor(inflection)
-                                                              : std::vector<std::string_view>();
-      collect(base, labels, true, candidates);
-      if (!candidates->empty()) {
-        candidates->inflection = {lower, base};
-        return;
-      }
-    }
-  }
-
- private:
-  bool allows(const RawSynonym& synonym) const {
-    if (synonym.text.empty()) return false;
-    if (synonym.kind.empty()) return true;
-    if (synonym.kind == "similar term" || synonym.kind == "related term") return options_.related;
-    if (synonym.kind == "generic term") return options_.generic;
-    return false;
-  }
-
-  static bool startsUpper(std::string_view text) {
-    return !text.empty() && text[0] >= 'A' && text[0] <= 'Z';
-  }
-
-  // Adds the allowed synonyms of the entry `entry` to `*candidates`, from the meanings
-  // with one of `labels` (any when empty). False when `entry` is no entry.
-  bool collect(std::string_view entry, const std::vector<std::string_view>& labels, bool inflecting,
-               Candidates* candidates) const {
-    // One reference captured, so that the visitor needs no memory of its own.
-    struct Collecting {
-      const Chooser& chooser;
-      std::string_view entry;
-      const std::vector<std::string_view>& labels;
-      bool inflecting;
-      Candidates* candidates;
-    } collecting{*this, entry, labels, inflecting, candidates};
-    bool found = impl_.visitMeanings(entry, [&collecting](const RawMeaning& meaning) {
-      return collecting.chooser.collectMeaning(meaning, collecting.entry, collecting.labels,
-                                               collecting.inflecting, collecting.candidates);
-    });
-    candidates->finish();
-    return found;
-  }
-
-  // Adds one meaning's allowed synonyms; false when no further meaning is wanted.
-  bool collectMeaning(const RawMeaning& meaning, std::string_view entry,
-                      const std::vector<std::string_view>& labels, bool inflecting,
-                      Candidates* candidates) const {
-    if (!labels.empty() && std::find(labels.begin(), labels.end(), meaning.label) == labels.end()) {
-      return true;
-    }
-    candidates->startMeaning();
-    for (int k = 0; k < meaning.count; ++k) {
-      RawSynonym synonym = meaning.synonym(k);
-      if (!allows(synonym)) continue;
-      bool multiWord = synonym.text.find(' ') != std::string_view::npos;
-      if (multiWord && (options_.single || inflecting)) continue;
-      // A name among the synonyms of a common word ("Robert Brown" for "brown") is
-      // another thing altogether.
-      if (startsUpper(synonym.text) && !startsUpper(entry)) continue;
-      scratch_.clear();
-      impl_.toUtf8(synonym.text, &scratch_);
-      candidates->addSynonym(scratch_);
-    }
-    return options_.sense != Sense::kFirst;
-  }
-
-  const Thesaurus::Impl& impl_;
-  ReplacementOptions options_;
-  mutable std::string scratch_;
-};
-
-enum class CaseForm { kAsGiven, kCapitalised, kAllCapitals };
-
-// From a word's count of letters and of capitals among them, and whether it starts with
-// a capital.
-CaseForm caseFormOf(std::size_t letters, std::size_t capitals, bool capitalFirst) {
-  if (letters > 1 && capitals == letters) return CaseForm::kAllCapitals;
-  return capitalFirst ? CaseForm::kCapitalised : CaseForm::kAsGiven;
-}
-
-CaseForm caseFormOf(const String& word) {
-  std::size_t capitals = 0;
-  std::size_t letters = 0;
-  for (wchar_t c : word) {
-    if (!isLetter(c)) continue;
-    ++letters;
-    capitals += isUpper(c) ? 1 : 0;
-  }
-  return caseFormOf(letters, capitals, !word.empty() && isUpper(word.front()));
-}
-
-// `text` (UTF-8) in the case form, by the calling thread's culture.
-std::string inCase(std::string_view text, CaseForm form) {
-  if (form == CaseForm::kAsGiven || text.empty()) return std::string(text);
-  String wide = utf8ToWide(text);
-  const Culture& culture = currentCulture();
-  if (form == CaseForm::kCapitalised) {
-    wide[0] = culture.toUpper(String(1, wide[0]))[0];
-  } else {
-    wide = culture.toUpper(wide);
-  }
-  return wideToUtf8(wide);
-}
-
-// The words met so far and what each can become. A text's common words come back
-// millions of times, so a hit costs one probe of a flat table and reads one entry. The
-// table starts again empty when its entries take more than kBudget bytes.
-class WordCache {
- public:
-  static constexpr std::size_t kBudget = 16 * 1024 * 1024;
-
-  WordCache() : slots_(kFirstSlots) {}
-
-  // What `word` can become, or null when it has not been added. Valid until add().
-  Candidates* find(std::string_view word, std::size_t hash) {
-    std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-      const Slot& slot = slots_[i];
-      if (slot.entry == 0) return nullptr;
-      if (slot.hash == fingerprint(hash)) {
-        Entry& entry = entries_[slot.entry - 1];
-        if (entry.word == word) return &entry.candidates;
-      }
-    }
-  }
-
-  // Adds `word`, which find() did not find. Valid until the next add().
-  Candidates& add(std::string_view word, std::size_t hash, const Candidates& candidates) {
-    std::size_t cost = sizeof(Entry) + 2 * sizeof(Slot) + word.size() + candidates.memoryUse();
-    if (bytes_ + cost > kBudget) {
-      entries_.clear();
-      std::fill(slots_.begin(), slots_.end(), Slot{});
-      bytes_ = 0;
-    }
-    if (2 * (entries_.size() + 1) > slots_.size()) grow();
-    bytes_ += cost;
-    entries_.push_back(Entry{std::string(word), candidates});
-    place(hash, static_cast<std::uint32_t>(entries_.size()));
-    return entries_.back().candidates;
-  }
-
- private:
-  static constexpr std::size_t kFirstSlots = 1 << 12;
-
-  struct Entry {
-    std::string word;
-    Candidates candidates;
-  };
-  struct Slot {
-    std::uint32_t hash = 0;   // fingerprint() of the word's hash
-    std::uint32_t entry = 0;  // 1 + the index in entries_; 0 for a free slot
-  };
-
-  // The high bits, which the slot's index does not already tell apart.
-  static std::uint32_t fingerprint(std::size_t hash) {
-    return static_cast<std::uint32_t>(hash >> 32);
-  }
-
-  void place(std::size_t hash, std::uint32_t entry) {
-    std::size_t mask = slots_.size() - 1;
-    std::size_t i = hash & mask;
-    while (slots_[i].entry != 0) i = (i + 1) & mask;
-    slots_[i] = Slot{fingerprint(hash), entry};
-  }
-
-  void grow() {
-    std::vector<Slot> old(2 * slots_.size());
-    old.swap(slots_);
-    for (const Slot& slot : old) {
-      if (slot.entry != 0) {
-        place(std::hash<std::string_view>()(entries_[slot.entry - 1].word), slot.entry);
-      }
-    }
-  }
-
-  std::vector<Slot> slots_;  // a power of two of them, at most half in use
-  std::vector<Entry> entries_;
-  std::size_t bytes_ = 0;
-};
 
 bool isMultibyte(const std::string& charset) {
   // A character set that needs more than one byte for any of these is not read byte by
@@ -407,17 +45,6 @@ bool isMultibyte(const std::string& charset) {
 }
 
 }  // namespace
-
-std::string randomSynonym(const Thesaurus& thesaurus, std::string_view word, Random* random,
-                          const ReplacementOptions& options) {
-  Chooser chooser(thesaurus, options);
-  Candidates candidates;
-  chooser.candidatesOf(word, &candidates);
-  if (candidates.empty()) return std::string(word);
-  std::string_view synonym = candidates.draw(random, thesaurus.impl().forms());
-  if (synonym.empty()) return std::string(word);
-  return inCase(synonym, caseFormOf(utf8ToWide(word)));
-}
 
 // ## The engine
 
@@ -634,7 +261,7 @@ class Rewriter::Engine {
       if (newline_) sentenceStart_ = true;
       newline_ = true;
     } else if (wide != L' ' && wide != L'\t' && wide != L'\r' &&
-               (wide < 0x80 || !iswspace_l(static_cast<wint_t>(wide), unicodeLocale()))) {
+               (wide < 0x80 || !isWideSpace(wide))) {
       newline_ = false;
     }
   }
@@ -746,7 +373,7 @@ class Rewriter::Engine {
   bool sentenceStart_ = true;
   bool newline_ = false;  // the last character that was no blank was a line end
 
-  WordCache cache_;
+  WordCache<Candidates> cache_;
   Candidates scratch_;
 };
 

@@ -14,6 +14,7 @@
 #define QUORLEX_SERVICE_REWRITE_H_
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,13 @@ enum class Sense {
   kAny,    // a meaning drawn at random, then a synonym in it
 };
 
+// The sense named "first" or "any", the names every front end takes; nullopt for any
+// other name.
+std::optional<Sense> parseSense(std::string_view name);
+// "first" or "any".
+const char* senseName(Sense sense);
+
+// The defaults are those of a rewrite, where the synonym must fit the sentence.
 struct ReplacementOptions {
   // Synonyms proper (no note) are always candidates; antonyms never are.
   bool related = false;  // similar and related terms too
@@ -37,14 +45,29 @@ struct ReplacementOptions {
   Sense sense = Sense::kFirst;
   bool single = false;  // one-word synonyms only (multi-word ones are otherwise used
                         // where the word needs no inflection)
+
+  // The defaults for a word drawn alone (quorlex synonym, /api/v1/synonym, Python's
+  // Thesaurus.synonym): it has no sentence to fit, so any meaning will do, and similar
+  // and related terms are synonyms enough (an adjective has little else in WordNet).
+  static ReplacementOptions forWordAlone();
+};
+
+// What randomSynonym found for a word.
+struct SynonymDraw {
+  enum class Outcome {
+    kAbsent,       // the word reaches no entry: not as given, lower-cased or by a base form
+    kNoCandidate,  // it reaches one, but no synonym there is allowed or takes its form
+    kSynonym,      // `synonym` holds the synonym drawn
+  };
+  Outcome outcome = Outcome::kAbsent;
+  std::string synonym;  // UTF-8; empty unless kSynonym
 };
 
 // One synonym of `word` (UTF-8) drawn with `random` as the rewrite draws it: from the
-// entry of the word, its lower-case form or, failing both, a base form, in the word's
-// own inflection ("jumps" gives "leaps") and capitals. `word` itself when no candidate
-// is left.
-std::string randomSynonym(const Thesaurus& thesaurus, std::string_view word, Random* random,
-                          const ReplacementOptions& options = {});
+// entry the word reaches as Thesaurus::lookup finds it, in the word's own inflection
+// ("jumps" gives "leaps") and capitals.
+SynonymDraw randomSynonym(const Thesaurus& thesaurus, std::string_view word, Random* random,
+                          const ReplacementOptions& options = ReplacementOptions::forWordAlone());
 
 // ## Rewriting a text
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "runtime/culture.h"
+#include "service/resolver.h"
 #include "service/text_file.h"
 #include "service/thesaurus_impl.h"
 
@@ -89,6 +90,17 @@ std::string hunspellFor(const std::string& language, const std::string& folder) 
   std::sort(regions.begin(), regions.end());
   for (const std::string& name : regions) {
     if (exists(folder + "/" + name + ".aff")) return folder + "/" + name;
+  }
+  return "";
+}
+
+// The stop list for `language` in `folder`: stop_LANG.txt for the language with its
+// region, else without; empty when there is none.
+std::string stopListIn(const std::string& folder, const std::string& language) {
+  if (folder.empty() || language.empty()) return "";
+  for (const std::string& name : {language, language.substr(0, language.find('_'))}) {
+    std::string path = folder + "/stop_" + name + ".txt";
+    if (exists(path)) return path;
   }
   return "";
 }
@@ -180,6 +192,10 @@ ThesaurusOptions ThesaurusOptions::forPrefix(const std::string& prefix) {
   ThesaurusOptions options;
   options.idx = prefix + ".idx";
   options.dat = prefix + ".dat";
+  // The data installed with a thesaurus lies beside it, as the command's does.
+  std::size_t slash = prefix.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : prefix.substr(0, slash);
+  if (!stopListIn(folder, languageOf(options.idx)).empty()) options.dataDir = folder;
   return options;
 }
 
@@ -203,15 +219,7 @@ Thesaurus::Impl::Impl(const ThesaurusOptions& options) : idx(options.idx), dat(o
     charsetKnown = false;
   }
   language = options.language.empty() ? languageOf(idx) : options.language;
-  if (!options.dataDir.empty() && !language.empty()) {
-    for (const std::string& name : {language, language.substr(0, language.find('_'))}) {
-      std::string path = options.dataDir + "/stop_" + name + ".txt";
-      if (exists(path)) {
-        stopListPath = path;
-        break;
-      }
-    }
-  }
+  stopListPath = stopListIn(options.dataDir, language);
   if (options.forms) openForms(options);
 }
 
@@ -334,57 +342,17 @@ bool Thesaurus::Impl::meanings(std::string_view utf8, std::vector<Meaning>* mean
   });
 }
 
-std::optional<std::pair<std::string, How>> Thesaurus::Impl::exactEntry(std::string_view word) const {
-  if (isEntry(word)) return std::make_pair(std::string(word), How::kExact);
-  std::string lower = lowerUtf8(word);
-  if (lower != word && isEntry(lower)) return std::make_pair(lower, How::kLowerCase);
-  return std::nullopt;
-}
-
-std::vector<std::string> Thesaurus::Impl::formEntries(std::string_view word) const {
-  std::vector<std::string> result;
-  if (forms_ == nullptr) return result;
-  // A base form absent as given is tried lower-cased too: Hunspell keeps the capitals
-  // of German nouns ("Haus") where a thesaurus may index "haus".
-  auto entryOf = [this](const std::string& candidate) -> std::optional<std::string> {
-    if (isEntry(candidate)) return candidate;
-    std::string lower = lowerUtf8(candidate);
-    if (lower != candidate && isEntry(lower)) return lower;
-    return std::nullopt;
-  };
-  auto isEntryHere = [&entryOf](const std::string& candidate) { return entryOf(candidate).has_value(); };
-  std::string lower = lowerUtf8(word);
-  for (std::string_view form : {std::string_view(word), std::string_view(lower)}) {
-    for (const std::string& base : forms_->baseForms(form, isEntryHere)) {
-      std::string entry = *entryOf(base);
-      if (entry != word && std::find(result.begin(), result.end(), entry) == result.end()) {
-        result.push_back(std::move(entry));
-      }
-    }
-    if (!result.empty() || lower == word) break;
-  }
-  return result;
-}
-
 std::vector<Entry> Thesaurus::Impl::lookup(std::string_view word, bool useForms) const {
   std::vector<Entry> entries;
-  Entry entry;
-  if (auto exact = exactEntry(word)) {
-    if (meanings(exact->first, &entry.meanings)) {
-      entry.found = std::move(exact->first);
-      entry.how = exact->second;
-      entries.push_back(std::move(entry));
-      return entries;
-    }
-  }
-  if (!useForms) return entries;
-  for (std::string& base : formEntries(word)) {
-    if (!meanings(base, &entry.meanings)) continue;
-    entry.found = std::move(base);
-    entry.how = How::kForms;
+  resolve(*this, word, useForms, [&](const Resolved& resolved) {
+    Entry entry;
+    if (!meanings(resolved.entry, &entry.meanings)) return true;
+    entry.found = resolved.entry;
+    entry.how = resolved.how;
     entries.push_back(std::move(entry));
-    entry = Entry();
-  }
+    // An entry of the word's own is all it shows; base forms come all together.
+    return resolved.how == How::kForms;
+  });
   return entries;
 }
 
@@ -416,10 +384,10 @@ std::vector<Entry> Thesaurus::lookup(std::string_view word, bool forms) const {
 
 std::vector<std::string> Thesaurus::baseForms(std::string_view word) const {
   std::vector<std::string> result;
-  if (auto exact = impl_->exactEntry(word)) result.push_back(exact->first);
-  for (std::string& base : impl_->formEntries(word)) {
-    if (std::find(result.begin(), result.end(), base) == result.end()) result.push_back(std::move(base));
-  }
+  resolve(*impl_, word, true, [&result](const Resolved& resolved) {
+    result.push_back(resolved.entry);
+    return true;
+  });
   return result;
 }
 

@@ -73,6 +73,20 @@ struct Entry {
   std::vector<Meaning> meanings;
 };
 
+// Equal when every field is.
+inline bool operator==(const Synonym& a, const Synonym& b) {
+  return a.text == b.text && a.kind == b.kind;
+}
+inline bool operator==(const Meaning& a, const Meaning& b) {
+  return a.label == b.label && a.gloss == b.gloss && a.synonyms == b.synonyms;
+}
+inline bool operator==(const Entry& a, const Entry& b) {
+  return a.found == b.found && a.how == b.how && a.meanings == b.meanings;
+}
+inline bool operator!=(const Synonym& a, const Synonym& b) { return !(a == b); }
+inline bool operator!=(const Meaning& a, const Meaning& b) { return !(a == b); }
+inline bool operator!=(const Entry& a, const Entry& b) { return !(a == b); }
+
 // ## Errors
 
 // A thesaurus that could not be opened: which file, and why.
@@ -122,7 +136,10 @@ struct ThesaurusOptions {
   // "de_DE", thes_fr.idx "fr", th_en_US_wordnet.idx "en_US".
   std::string language;
 
-  // PREFIX.idx and PREFIX.dat, the rest left as above.
+  // PREFIX.idx and PREFIX.dat, and as `dataDir` the folder that holds them when it
+  // holds a stop list for their language, as the folder of the installed English
+  // thesaurus does; the rest left as above. The defaults are then the quorlex
+  // command's: a rewrite leaves the stop list's words alone.
   static ThesaurusOptions forPrefix(const std::string& prefix);
 };
 

@@ -55,11 +55,6 @@ class Thesaurus::Impl {
   // returns false; false when `utf8` is no entry or unreadable.
   bool visitMeanings(std::string_view utf8, const std::function<bool(const RawMeaning&)>& visit) const;
 
-  // The entry `word` is found under without forms, as given then lower-cased, with how.
-  std::optional<std::pair<std::string, How>> exactEntry(std::string_view word) const;
-  // The base forms of `word` that are entries (not the word itself), as lookup uses them.
-  std::vector<std::string> formEntries(std::string_view word) const;
-
   const WordForms* forms() const { return forms_.get(); }
 
   std::vector<Entry> lookup(std::string_view word, bool useForms) const;

@@ -3,6 +3,8 @@
 // errors as values, and the rewrite's rules.
 #include "service/thesaurus.h"
 
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "nlohmann/json.hpp"
 #include "runtime/charset.h"
 #include "service/entry_json.h"
+#include "service/resolver.h"
 #include "service/rewrite.h"
 #include "tests/testing/temp_dir.h"
 
@@ -225,6 +228,186 @@ TEST(Rewrite, PiecesGiveTheWholeResult) {
   RewriteOptions none;
   none.rate = 0;
   EXPECT_EQ(Rewriter(english(), none, Random(1)).rewrite(text), text);
+}
+
+// issue 17: the C++ defaults are the command's, which find the stop list installed beside
+// the English thesaurus.
+TEST(Rewrite, ForPrefixTakesTheStopListBesideTheThesaurus) {
+  EXPECT_NE(english().stopListPath(), "");
+  for (std::uint64_t seed = 0; seed < 8; ++seed) {
+    SCOPED_TRACE(seed);
+    std::string out = Rewriter(english(), RewriteOptions(), Random(seed)).rewrite("He was in the house");
+    EXPECT_EQ(out.substr(0, 14), "He was in the ");
+  }
+
+  TempDir dir;
+  dir.write("stop_en.txt", "the\n");
+  dir.write("stop_de.txt", "der\n");
+  testing::writeThesaurus(dir, "th_en_US_here", "UTF-8", {{"house", {"(noun)|home"}}});
+  testing::writeThesaurus(dir, "th_fr_here", "UTF-8", {{"maison", {"(nom)|foyer"}}});
+  struct Case {
+    std::string prefix;
+    std::string dataDir;
+  };
+  const Case cases[] = {
+      {dir.file("th_en_US_here"), dir.path()},  // stop_en.txt serves en_US
+      {dir.file("th_fr_here"), ""},             // no stop list of its language
+      {"th_en_US_nowhere", "."},                // a bare prefix is in the current folder
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    if (c.dataDir == ".") {
+      EXPECT_EQ(ThesaurusOptions::forPrefix(c.prefix).dataDir,
+                std::ifstream("stop_en.txt") ? "." : "");
+      continue;
+    }
+    EXPECT_EQ(ThesaurusOptions::forPrefix(c.prefix).dataDir, c.dataDir);
+  }
+  Thesaurus here(ThesaurusOptions::forPrefix(dir.file("th_en_US_here")));
+  EXPECT_EQ(here.stopListPath(), dir.file("stop_en.txt"));
+  EXPECT_EQ(Rewriter(here, RewriteOptions(), Random(1)).rewrite("the house"), "the home");
+}
+
+// issue 17: one draw says whether the word is absent, has no candidate, or gives one.
+TEST(RandomSynonym, SaysWhatItFound) {
+  TempDir dir;
+  Thesaurus th = small(dir, "th_en_US_draws", "UTF-8",
+                       {{"good", {"(adj)|bad (antonym)"}},
+                        {"happy", {"(adj)|glad (similar term)"}},
+                        {"jump", {"(verb)|leap"}},
+                        {"walk", {"(verb)|zqxv"}}});
+  using Outcome = SynonymDraw::Outcome;
+  ReplacementOptions strict;
+  strict.related = false;
+  struct Case {
+    std::string word;
+    ReplacementOptions options;
+    Outcome outcome;
+    std::string synonym;
+  };
+  const Case cases[] = {
+      {"xyzzy", {}, Outcome::kAbsent, ""},
+      {"good", {}, Outcome::kNoCandidate, ""},          // an antonym is never drawn
+      {"happy", strict, Outcome::kNoCandidate, ""},     // nor a similar term when not asked
+      {"Happy", ReplacementOptions::forWordAlone(), Outcome::kSynonym, "Glad"},
+      {"jumps", {}, Outcome::kSynonym, "leaps"},        // through a base form, inflected
+      {"walked", {}, Outcome::kNoCandidate, ""},        // a base form with no checked form
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    Random random(1);
+    SynonymDraw draw = randomSynonym(th, c.word, &random, c.options);
+    EXPECT_EQ(draw.outcome, c.outcome);
+    EXPECT_EQ(draw.synonym, c.synonym);
+    // "absent" is what lookups and base forms find too.
+    EXPECT_EQ(c.outcome == Outcome::kAbsent, th.baseForms(c.word).empty());
+  }
+  Random random(1);
+  EXPECT_EQ(randomSynonym(th, "happy", &random).synonym, "glad");  // the word-alone defaults
+}
+
+TEST(ReplacementOptions, SenseNamesAndTheWordAloneDefaults) {
+  struct Case {
+    std::string name;
+    std::optional<Sense> sense;
+  };
+  const Case cases[] = {{"first", Sense::kFirst}, {"any", Sense::kAny},    {"First", std::nullopt},
+                        {"", std::nullopt},       {"any ", std::nullopt}, {"most", std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(parseSense(c.name), c.sense);
+    if (c.sense) {
+      EXPECT_EQ(senseName(*c.sense), c.name);
+    }
+  }
+  ReplacementOptions alone = ReplacementOptions::forWordAlone();
+  EXPECT_TRUE(alone.related);
+  EXPECT_FALSE(alone.generic);
+  EXPECT_EQ(alone.sense, Sense::kAny);
+  EXPECT_FALSE(alone.single);
+  ReplacementOptions rewrite;
+  EXPECT_FALSE(rewrite.related);
+  EXPECT_EQ(rewrite.sense, Sense::kFirst);
+}
+
+TEST(Thesaurus, ResultsCompareByEveryField) {
+  const Entry entry{"run", How::kForms, {Meaning{"(verb)", "(verb) go", {Synonym{"go", "synonym"}}}}};
+  struct Case {
+    std::string name;
+    Entry other;
+  };
+  auto changed = [&entry](auto change) {
+    Entry copy = entry;
+    change(&copy);
+    return copy;
+  };
+  const Case cases[] = {
+      {"found", changed([](Entry* e) { e->found = "ran"; })},
+      {"how", changed([](Entry* e) { e->how = How::kExact; })},
+      {"label", changed([](Entry* e) { e->meanings[0].label = "(noun)"; })},
+      {"gloss", changed([](Entry* e) { e->meanings[0].gloss = "(verb) went"; })},
+      {"synonym text", changed([](Entry* e) { e->meanings[0].synonyms[0].text = "went"; })},
+      {"synonym kind", changed([](Entry* e) { e->meanings[0].synonyms[0].kind = "antonym"; })},
+      {"one synonym more", changed([](Entry* e) { e->meanings[0].synonyms.push_back({"go", "synonym"}); })},
+      {"no meaning", changed([](Entry* e) { e->meanings.clear(); })},
+  };
+  EXPECT_EQ(entry, Entry(entry));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(entry, c.other);
+    EXPECT_FALSE(entry == c.other);
+  }
+}
+
+// The one order lookups, base forms and the rewrite follow, with what each way came through.
+TEST(Resolver, GivesTheWaysInLookupOrder) {
+  TempDir dir;
+  Thesaurus german = small(dir, "th_de_DE_ways", "UTF-8", {{"haus", {"(Substantiv)|gebäude"}}});
+  struct Way {
+    std::string entry;
+    How how;
+    std::string base;
+    Inflection inflection;
+    bool operator==(const Way& o) const {
+      return entry == o.entry && how == o.how && base == o.base && inflection == o.inflection;
+    }
+  };
+  struct Case {
+    const Thesaurus& thesaurus;
+    std::string word;
+    std::vector<Way> ways;
+  };
+  const Case cases[] = {
+      {english(), "happy", {{"happy", How::kExact, "", Inflection::kNone}}},
+      {english(), "Happy", {{"happy", How::kLowerCase, "", Inflection::kNone}}},
+      {english(), "ran", {{"run", How::kForms, "run", Inflection::kPast}}},
+      {english(), "axes",
+       {{"ax", How::kForms, "ax", Inflection::kPlural}, {"axis", How::kForms, "axis", Inflection::kPlural}}},
+      {english(), "running",
+       {{"running", How::kExact, "", Inflection::kNone}, {"run", How::kForms, "run", Inflection::kGerund}}},
+      {german, "Häuser", {{"haus", How::kForms, "haus", Inflection::kOther}}},
+      {english(), "xyzzys", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    std::vector<Way> ways;
+    resolve(c.thesaurus.impl(), c.word, true, [&ways](const Resolved& r) {
+      ways.push_back({r.entry, r.how, r.base, r.inflection});
+      return true;
+    });
+    EXPECT_EQ(ways, c.ways);
+    std::vector<std::string> bases;
+    for (const Way& way : ways) bases.push_back(way.entry);
+    EXPECT_EQ(c.thesaurus.baseForms(c.word), bases);
+  }
+  // Stopped after the first way, and without forms, it gives no more.
+  int shown = 0;
+  resolve(english().impl(), "running", true, [&shown](const Resolved&) { return ++shown, false; });
+  EXPECT_EQ(shown, 1);
+  resolve(english().impl(), "ran", false, [](const Resolved&) {
+    ADD_FAILURE() << "a base form without forms";
+    return true;
+  });
 }
 
 }  // namespace

@@ -45,7 +45,9 @@ const std::vector<CommandHelp> kCommands = {
      {{"--seed N",
        "the same draws for the same N (0 to 18446744073709551615);\n"
        "without it the draws are seeded by the clock"},
-      kExactOption, kGenericOption,
+      kExactOption,
+      {"--no-related", "synonyms proper only, no similar or related terms"},
+      kGenericOption,
       {"--sense first|any", "draw from the entry's first meaning only, or from any (the\ndefault)"},
       kSingleOption, kHunspellOption},
      true, true},

@@ -99,16 +99,18 @@ Status synonymWords(const CommandThesaurus& thesaurus, Random* random,
   std::string word;
   while (source.next(&word)) {
     std::string utf8 = utf8Word(thesaurus, word);
-    std::string shown = word;
-    if (!utf8.empty() && !thesaurus.thesaurus().baseForms(utf8).empty()) {
-      std::string synonym = randomSynonym(thesaurus.thesaurus(), utf8, random, options);
-      shown.clear();
-      thesaurus.toLocale(synonym, &shown);
-    } else {
+    SynonymDraw draw;
+    if (!utf8.empty()) draw = randomSynonym(thesaurus.thesaurus(), utf8, random, options);
+    std::string shown;
+    if (draw.outcome == SynonymDraw::Outcome::kAbsent) {
       if (!output->flush()) return output->status();
       thesaurus.noteFormsUnavailable();
       report(word + ": not found");
       result = Status::kNotFound;
+      shown = word;
+    } else {
+      thesaurus.toLocale(draw.outcome == SynonymDraw::Outcome::kSynonym ? draw.synonym : utf8,
+                         &shown);
     }
     if (!output->write(shown) || !output->write("\n")) return output->status();
     if (source.interactive() && !output->flush()) return output->status();

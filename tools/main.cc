@@ -77,7 +77,7 @@ struct Arguments {
   bool noStop = false;
   bool exact = false;
   std::string hunspell;
-  bool related = false;
+  std::optional<bool> related;  // unset: the command's own default
   bool generic = false;
   std::string sense;
   bool single = false;
@@ -106,23 +106,22 @@ Status runThesaurusCommand(const std::string& name, const Arguments& arguments,
                         findCommand(name));
     }
   }
-  double rate = 1.0;
+  std::optional<double> rate;
   if (arguments.rateGiven) {
-    std::optional<double> parsed = parseRate(arguments.rate);
-    if (!parsed) {
+    rate = parseRate(arguments.rate);
+    if (!rate) {
       return usageError("--rate: '" + arguments.rate + "' is not a number from 0 to 1",
                         findCommand(name));
     }
-    rate = *parsed;
   }
 
-  Sense sense = Sense::kFirst;
+  std::optional<Sense> sense;
   if (!arguments.sense.empty()) {
-    if (arguments.sense != "first" && arguments.sense != "any") {
+    sense = parseSense(arguments.sense);
+    if (!sense) {
       return usageError("--sense: '" + arguments.sense + "' is neither 'first' nor 'any'",
                         findCommand(name));
     }
-    sense = arguments.sense == "first" ? Sense::kFirst : Sense::kAny;
   }
 
   CommandThesaurus thesaurus;
@@ -140,22 +139,19 @@ Status runThesaurusCommand(const std::string& name, const Arguments& arguments,
   }
   if (name == "forms") return finish(output, formsOfWords(thesaurus, arguments.operands, output));
   Random random = seed ? Random(*seed) : Random();
-  ReplacementOptions replacement;
-  replacement.related = arguments.related;
+  ReplacementOptions replacement =
+      name == "synonym" ? ReplacementOptions::forWordAlone() : ReplacementOptions();
+  if (arguments.related) replacement.related = *arguments.related;
   replacement.generic = arguments.generic;
-  replacement.sense = sense;
+  if (sense) replacement.sense = *sense;
   replacement.single = arguments.single;
   if (name == "synonym") {
-    // A word alone has no sentence to keep: any meaning will do, and similar and
-    // related terms are synonyms enough (an adjective has little else in WordNet).
-    replacement.related = true;
-    if (arguments.sense.empty()) replacement.sense = Sense::kAny;
     return finish(output,
                   synonymWords(thesaurus, &random, replacement, arguments.operands, output));
   }
   RewriteCommand command;
   static_cast<ReplacementOptions&>(command.options) = replacement;
-  command.options.rate = rate;
+  if (rate) command.options.rate = *rate;
   command.options.stopList = !arguments.noStop;
   command.options.stopFiles = arguments.stopFiles;
   command.options.names = arguments.names;
@@ -248,7 +244,8 @@ Status run(int argc, char** argv) {
     if (command == forms) continue;
     command->add_flag("--exact", arguments.exact);
     if (command == lookup) continue;
-    if (command == rewriteCommand) command->add_flag("--related", arguments.related);
+    command->add_flag_callback("--related", [&arguments] { arguments.related = true; });
+    command->add_flag_callback("--no-related", [&arguments] { arguments.related = false; });
     command->add_flag("--generic", arguments.generic);
     command->add_option("--sense", arguments.sense);
     command->add_flag("--single", arguments.single);

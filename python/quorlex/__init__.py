@@ -42,7 +42,10 @@ __version__ = _quorlex.version()
 
 DATA_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
 _ENGLISH = os.path.join(DATA_DIR, "th_en_US_wordnet")
-_SENSES = ("first", "any")
+# The defaults of the engine, which every front end shares: for a word drawn alone, and
+# for a rewrite.
+_SYNONYM = _quorlex.synonym_defaults()
+_REWRITE = _quorlex.rewrite_defaults()
 _SEED_LIMIT = 1 << 64
 
 
@@ -126,10 +129,10 @@ def _flag(value, what):
 
 
 def _replacement(related, generic, sense, single):
-    if sense not in _SENSES:
-        raise ValueError(f'sense must be "first" or "any", not {sense!r}')
-    return (_flag(related, "related"), _flag(generic, "generic"), sense == "any",
-            _flag(single, "single"))
+    # The engine reads the sense's name, and raises ValueError for one it does not know.
+    if not isinstance(sense, str):
+        raise TypeError(f"sense must be str, not {type(sense).__name__}")
+    return (_flag(related, "related"), _flag(generic, "generic"), sense, _flag(single, "single"))
 
 
 def _readable(path):
@@ -223,8 +226,8 @@ class Thesaurus:
             raise TypeError("words must be an iterable of str, not one str")
         return self._engine().lookup_many(list(words), not exact)
 
-    def synonym(self, word, seed=None, *, related=True, generic=False, sense="any",
-                single=False):
+    def synonym(self, word, seed=None, *, related=_SYNONYM["related"],
+                generic=_SYNONYM["generic"], sense=_SYNONYM["sense"], single=_SYNONYM["single"]):
         """One random synonym of `word`, as `quorlex synonym` draws it, in the word's own
         inflection and capitals ("Jumps" may give "Leaps"); `word` itself when it has
         none. Never an antonym.
@@ -262,8 +265,9 @@ class Thesaurus:
 
     # Rewriting
 
-    def rewrite(self, text, *, rate=1.0, seed=None, related=False, generic=False,
-                sense="first", single=False, stop=True, stop_files=(), names=False):
+    def rewrite(self, text, *, rate=_REWRITE["rate"], seed=None, related=_REWRITE["related"],
+                generic=_REWRITE["generic"], sense=_REWRITE["sense"], single=_REWRITE["single"],
+                stop=_REWRITE["stop"], stop_files=(), names=_REWRITE["names"]):
         """`text` with words replaced by synonyms, as `quorlex rewrite` does.
 
         text: a str gives a str. Any other iterable of str (a file's lines, with their

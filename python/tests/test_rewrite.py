@@ -66,3 +66,16 @@ def test_one_random_synonym(english):
     assert english.synonym("Happy", seed=9) == english.synonym("happy", seed=9).capitalize()
     for seed, word in enumerate(["happy", "jumps", "children", "ran", "Quick"]):
         assert english.synonym(word, seed=seed) + "\n" == run_command("synonym", "--seed", str(seed), word)
+
+
+@pytest.mark.parametrize("options, flags", [
+    ({}, []),
+    ({"related": False}, ["--no-related"]),
+    ({"sense": "first", "generic": True}, ["--sense", "first", "--generic"]),
+    ({"single": True, "related": False}, ["--single", "--no-related"]),
+])
+def test_one_synonym_takes_the_commands_options(english, options, flags):
+    words = ["happy", "big", "jumps", "quick", "Brown"]
+    for seed in range(5):
+        drawn = [english.synonym(word, seed=seed, **options) + "\n" for word in words]
+        assert drawn == [run_command("synonym", "--seed", str(seed), *flags, word) for word in words]

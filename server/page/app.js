@@ -136,13 +136,9 @@ function byPart(meanings) {
   return parts;
 }
 
-// The meaning's own name: its gloss without the label the core puts in front of it and
-// without a kind note at the end ("(noun) trip (generic term)" -> "trip").
+// The meaning's own name: its first term (what the gloss shows after the label).
 function meaningName(meaning) {
-  let name = meaning.gloss || "";
-  if (meaning.label && name.startsWith(meaning.label)) name = name.slice(meaning.label.length);
-  name = name.trim().replace(/\s*\([^()]*\)$/, "");
-  return name || (meaning.synonyms[0] && meaning.synonyms[0].text) || partName(meaning.label);
+  return (meaning.synonyms[0] && meaning.synonyms[0].text) || partName(meaning.label);
 }
 
 function plural(count, one, many) {

@@ -80,7 +80,9 @@ def test_look_up_follow_go_back_and_picture(page):
     page.driver.find_element(By.CSS_SELECTOR, '#views button[data-view="picture"]').click()
     page.wait(lambda d: d.find_elements(By.CSS_SELECTOR, "svg.map"), "the picture")
     assert page.driver.find_element(By.CSS_SELECTOR, "svg.map .node-centre").text == "happy"
-    assert len(page.driver.find_elements(By.CSS_SELECTOR, "svg.map .node-meaning")) == 4
+    meanings = page.driver.find_elements(By.CSS_SELECTOR, "svg.map .node-meaning")
+    # Each meaning is named by its first term.
+    assert [m.get_attribute("data-word") for m in meanings] == ["blessed", "felicitous", "glad", "well-chosen"]
     assert query(page) == "?w=happy&view=picture"
     assert link(page, "svg.map", "unhappy").get_attribute("class").split() == ["node", "node-antonym"]
     page.shot("picture")

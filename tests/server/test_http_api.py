@@ -164,6 +164,12 @@ def test_synonym(server, openapi):
     again = checked(server, openapi, "GET", "/api/v1/synonym", 200, word="happy", db="small", seed="7")
     assert again["synonym"] == drawn[7]
     checked(server, openapi, "GET", "/api/v1/synonym", 404, word="qqqq", db="small")
+    # The options and defaults of `quorlex synonym`: similar terms unless related=0.
+    big = {"word": "big", "db": "small", "seed": "1"}
+    assert checked(server, openapi, "GET", "/api/v1/synonym", 200, **big)["synonym"] == "large"
+    assert checked(server, openapi, "GET", "/api/v1/synonym", 200, related="0", **big)["synonym"] == "big"
+    assert checked(server, openapi, "GET", "/api/v1/synonym", 200, sense="first", **big)["synonym"] == "large"
+    checked(server, openapi, "GET", "/api/v1/synonym", 400, sense="most", **big)
 
 
 def test_forms(server, openapi):

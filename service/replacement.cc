@@ -1,0 +1,258 @@
+#include "service/replacement.h"
+
+#include <algorithm>
+
+#include "runtime/charset.h"
+#include "runtime/culture.h"
+#include "service/letters.h"
+
+namespace quorlex {
+
+// ## Options
+
+std::optional<Sense> parseSense(std::string_view name) {
+  for (Sense sense : {Sense::kFirst, Sense::kAny}) {
+    if (name == senseName(sense)) return sense;
+  }
+  return std::nullopt;
+}
+
+const char* senseName(Sense sense) { return sense == Sense::kFirst ? "first" : "any"; }
+
+ReplacementOptions ReplacementOptions::forWordAlone() {
+  ReplacementOptions options;
+  options.related = true;
+  options.sense = Sense::kAny;
+  return options;
+}
+
+// ## Candidates
+
+void Candidates::clear() {
+  ofStem = false;
+  inflection = InflectedFrom{};
+  ends_.clear();
+  meanings_ = 0;
+  text_.clear();
+  forms_.clear();
+}
+
+void Candidates::startMeaning() {
+  dropEmptyMeaning();
+  ends_.insert(ends_.begin() + meanings_, static_cast<std::uint32_t>(ends_.size() - meanings_));
+  ++meanings_;
+}
+
+void Candidates::addSynonym(std::string_view synonym) {
+  text_.append(synonym);
+  ends_.push_back(static_cast<std::uint32_t>(text_.size()));
+  ++ends_[meanings_ - 1];
+}
+
+std::string_view Candidates::draw(Random* random, const WordForms* forms) {
+  if (inflection.word.empty()) {
+    auto meaning = static_cast<std::size_t>(random->Next(static_cast<int>(meanings_)));
+    std::size_t first = begin(meaning);
+    return synonym(first + static_cast<std::size_t>(
+                               random->Next(static_cast<int>(ends_[meaning] - first))));
+  }
+  if (forms_.empty()) forms_.resize(ends_.size() - meanings_);
+  for (;;) {
+    std::size_t chosen = drawWithForm(random);
+    if (chosen == kNone) return {};
+    Form& form = forms_[chosen];
+    if (form.state == Form::State::kUntried) {
+      std::optional<std::string> made =
+          forms->inflect(synonym(chosen), inflection.word, inflection.base);
+      form.state = made ? Form::State::kMade : Form::State::kNone;
+      if (made) form.text = std::move(*made);
+    }
+    if (form.state == Form::State::kMade) return form.text;
+  }
+}
+
+std::size_t Candidates::memoryUse() const {
+  std::size_t forms = forms_.size() * sizeof(Form);
+  for (const Form& form : forms_) forms += form.text.size();
+  return sizeof(*this) + ends_.size() * sizeof(std::uint32_t) + text_.size() +
+         inflection.word.size() + inflection.base.size() + forms;
+}
+
+std::string_view Candidates::synonym(std::size_t k) const {
+  std::size_t at = meanings_ + k;
+  std::uint32_t start = at == meanings_ ? 0 : ends_[at - 1];
+  return std::string_view(text_).substr(start, ends_[at] - start);
+}
+
+std::size_t Candidates::drawWithForm(Random* random) const {
+  auto usable = [this](std::size_t k) { return forms_[k].state != Form::State::kNone; };
+  std::size_t live = 0;
+  for (std::size_t m = 0; m < meanings_; ++m) {
+    for (std::size_t k = begin(m); k < ends_[m]; ++k) {
+      if (usable(k)) {
+        ++live;
+        break;
+      }
+    }
+  }
+  if (live == 0) return kNone;
+  auto pick = static_cast<std::size_t>(random->Next(static_cast<int>(live)));
+  for (std::size_t m = 0; m < meanings_; ++m) {
+    std::size_t count = 0;
+    for (std::size_t k = begin(m); k < ends_[m]; ++k) count += usable(k) ? 1 : 0;
+    if (count == 0 || pick-- != 0) continue;
+    auto which = static_cast<std::size_t>(random->Next(static_cast<int>(count)));
+    for (std::size_t k = begin(m);; ++k) {
+      if (usable(k) && which-- == 0) return k;
+    }
+  }
+  return kNone;
+}
+
+void Candidates::dropEmptyMeaning() {
+  if (meanings_ == 0) return;
+  std::uint32_t before = meanings_ == 1 ? 0 : ends_[meanings_ - 2];
+  if (ends_[meanings_ - 1] != before) return;
+  ends_.erase(ends_.begin() + meanings_ - 1);
+  --meanings_;
+}
+
+// ## The chooser
+
+namespace {
+
+// The part of speech an English inflection belongs to, as the English thesaurus labels
+// its meanings; empty when any will do.
+std::vector<std::string_view> labelsFor(Inflection inflection) {
+  switch (inflection) {
+    case Inflection::kPast:
+    case Inflection::kGerund:
+      return {"(verb)"};
+    case Inflection::kComparative:
+    case Inflection::kSuperlative:
+      return {"(adj)", "(adv)"};
+    default:
+      return {};
+  }
+}
+
+bool startsUpper(std::string_view text) { return !text.empty() && text[0] >= 'A' && text[0] <= 'Z'; }
+
+}  // namespace
+
+bool Chooser::candidatesOf(std::string_view word, Candidates* candidates, bool useForms) const {
+  candidates->clear();
+  const WordForms* forms = impl_.forms();
+  bool reached = false;
+  resolve(impl_, word, useForms, [&](const Resolved& resolved) {
+    reached = true;
+    // An entry of the word's own gives its candidates, however few; the next way is
+    // tried only when its meanings cannot be read.
+    if (resolved.how != How::kForms) return !collect(resolved.entry, {}, false, candidates);
+    if (!forms->canInflect()) return false;
+    std::vector<std::string_view> labels =
+        forms->english() ? labelsFor(resolved.inflection) : std::vector<std::string_view>();
+    collect(resolved.entry, labels, true, candidates);
+    if (candidates->empty()) return true;
+    candidates->inflection = {lowerUtf8(word), resolved.entry};
+    return false;
+  });
+  return reached;
+}
+
+bool Chooser::allows(const RawSynonym& synonym) const {
+  if (synonym.text.empty()) return false;
+  if (synonym.kind.empty()) return true;
+  if (synonym.kind == "similar term" || synonym.kind == "related term") return options_.related;
+  if (synonym.kind == "generic term") return options_.generic;
+  return false;
+}
+
+bool Chooser::collect(std::string_view entry, const std::vector<std::string_view>& labels,
+                      bool inflecting, Candidates* candidates) const {
+  // One reference captured, so that the visitor needs no memory of its own.
+  struct Collecting {
+    const Chooser& chooser;
+    std::string_view entry;
+    const std::vector<std::string_view>& labels;
+    bool inflecting;
+    Candidates* candidates;
+  } collecting{*this, entry, labels, inflecting, candidates};
+  bool found = impl_.visitMeanings(entry, [&collecting](const RawMeaning& meaning) {
+    return collecting.chooser.collectMeaning(meaning, collecting.entry, collecting.labels,
+                                             collecting.inflecting, collecting.candidates);
+  });
+  candidates->finish();
+  return found;
+}
+
+bool Chooser::collectMeaning(const RawMeaning& meaning, std::string_view entry,
+                             const std::vector<std::string_view>& labels, bool inflecting,
+                             Candidates* candidates) const {
+  if (!labels.empty() && std::find(labels.begin(), labels.end(), meaning.label) == labels.end()) {
+    return true;
+  }
+  candidates->startMeaning();
+  for (int k = 0; k < meaning.count; ++k) {
+    RawSynonym synonym = meaning.synonym(k);
+    if (!allows(synonym)) continue;
+    bool multiWord = synonym.text.find(' ') != std::string_view::npos;
+    if (multiWord && (options_.single || inflecting)) continue;
+    // A name among the synonyms of a common word ("Robert Brown" for "brown") is
+    // another thing altogether.
+    if (startsUpper(synonym.text) && !startsUpper(entry)) continue;
+    scratch_.clear();
+    impl_.toUtf8(synonym.text, &scratch_);
+    candidates->addSynonym(scratch_);
+  }
+  return options_.sense != Sense::kFirst;
+}
+
+// ## Case forms
+
+CaseForm caseFormOf(std::size_t letters, std::size_t capitals, bool capitalFirst) {
+  if (letters > 1 && capitals == letters) return CaseForm::kAllCapitals;
+  return capitalFirst ? CaseForm::kCapitalised : CaseForm::kAsGiven;
+}
+
+CaseForm caseFormOf(const String& word) {
+  std::size_t capitals = 0;
+  std::size_t letters = 0;
+  for (wchar_t c : word) {
+    if (!isLetter(c)) continue;
+    ++letters;
+    capitals += isUpper(c) ? 1 : 0;
+  }
+  return caseFormOf(letters, capitals, !word.empty() && isUpper(word.front()));
+}
+
+std::string inCase(std::string_view text, CaseForm form) {
+  if (form == CaseForm::kAsGiven || text.empty()) return std::string(text);
+  String wide = utf8ToWide(text);
+  const Culture& culture = currentCulture();
+  if (form == CaseForm::kCapitalised) {
+    wide[0] = culture.toUpper(String(1, wide[0]))[0];
+  } else {
+    wide = culture.toUpper(wide);
+  }
+  return wideToUtf8(wide);
+}
+
+// ## One word alone
+
+SynonymDraw randomSynonym(const Thesaurus& thesaurus, std::string_view word, Random* random,
+                          const ReplacementOptions& options) {
+  Chooser chooser(thesaurus, options);
+  Candidates candidates;
+  SynonymDraw result;
+  if (!chooser.candidatesOf(word, &candidates)) return result;
+  result.outcome = SynonymDraw::Outcome::kNoCandidate;
+  if (candidates.empty()) return result;
+  std::string_view synonym = candidates.draw(random, chooser.forms());
+  if (synonym.empty()) return result;
+  result.outcome = SynonymDraw::Outcome::kSynonym;
+  result.synonym = inCase(synonym, caseFormOf(utf8ToWide(word)));
+  return result;
+}
+
+}  // namespace quorlex

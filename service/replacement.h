@@ -1,0 +1,128 @@
+// The replacement choice: which synonyms a word of a text can become (those the options
+// allow, from the entry the word reaches, in the word's inflection), the draw of one of
+// them, and the word's capitals given to it. The rewrite engine and randomSynonym both
+// choose through it.
+#ifndef QUORLEX_SERVICE_REPLACEMENT_H_
+#define QUORLEX_SERVICE_REPLACEMENT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/random.h"
+#include "runtime/string.h"
+#include "service/resolver.h"
+#include "service/rewrite.h"
+#include "service/thesaurus_impl.h"
+
+namespace quorlex {
+
+// The synonyms a word can become, by meaning, kept in one block so that many words can
+// be held at a small cost.
+class Candidates {
+ public:
+  bool empty() const { return meanings_ == 0; }
+  void clear();
+  // Starts the next meaning; addSynonym adds to the last one started. A meaning left
+  // without synonyms is dropped by the next startMeaning() or by finish().
+  void startMeaning();
+  void addSynonym(std::string_view synonym);
+  void finish() { dropEmptyMeaning(); }
+
+  // True when the synonyms are those of a possessive's stem, whose ending the
+  // replacement keeps.
+  bool ofStem = false;
+
+  // For a word found through a base form: the word and that base. Its synonyms are
+  // base forms too, each inflected like the word when it is first drawn (most never
+  // are), and dropped from the draws when no checked form can be made.
+  struct InflectedFrom {
+    std::string word;
+    std::string base;
+  } inflection;
+
+  // A meaning drawn first, each equally likely, then one of its synonyms; for an
+  // inflected word, among those that have a form. Empty when none has.
+  // REQUIRES: !empty().
+  std::string_view draw(Random* random, const WordForms* forms);
+
+  // The bytes it holds, for a cache's budget.
+  std::size_t memoryUse() const;
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  // A synonym's form for an inflected word.
+  struct Form {
+    enum class State : std::uint8_t {
+      kUntried,  // not drawn yet
+      kMade,     // `text` is the form
+      kNone,     // no checked form can be made: left out of the draws
+    };
+    State state = State::kUntried;
+    std::string text;
+  };
+
+  std::size_t begin(std::size_t meaning) const { return meaning == 0 ? 0 : ends_[meaning - 1]; }
+  // Synonym k's text.
+  std::string_view synonym(std::size_t k) const;
+  // The index of a synonym drawn as draw() says, leaving out those without a form;
+  // kNone when every one is.
+  std::size_t drawWithForm(Random* random) const;
+  void dropEmptyMeaning();
+
+  // Where each meaning's synonyms end among all synonyms, then where each synonym ends
+  // in text_: one block, since a draw reads both.
+  std::vector<std::uint32_t> ends_;
+  std::uint32_t meanings_ = 0;
+  std::string text_;         // every synonym, one after another
+  std::vector<Form> forms_;  // for an inflected word: each synonym's form
+};
+
+// Which synonyms a word can become: the kinds, senses and inflections that options
+// allow, from the entry the word reaches.
+class Chooser {
+ public:
+  Chooser(const Thesaurus& thesaurus, const ReplacementOptions& options)
+      : impl_(thesaurus.impl()), options_(options) {}
+
+  // The candidates for `word` (UTF-8, as in the text) in `*candidates`, in the word's
+  // inflection; empty when it has none. Base forms are tried only with `useForms`.
+  // Returns whether the word reaches an entry at all.
+  bool candidatesOf(std::string_view word, Candidates* candidates, bool useForms = true) const;
+
+  const WordForms* forms() const { return impl_.forms(); }
+
+ private:
+  bool allows(const RawSynonym& synonym) const;
+  // Adds the allowed synonyms of the entry `entry` to `*candidates`, from the meanings
+  // with one of `labels` (any when empty). False when `entry` is no entry.
+  bool collect(std::string_view entry, const std::vector<std::string_view>& labels, bool inflecting,
+               Candidates* candidates) const;
+  // Adds one meaning's allowed synonyms; false when no further meaning is wanted.
+  bool collectMeaning(const RawMeaning& meaning, std::string_view entry,
+                      const std::vector<std::string_view>& labels, bool inflecting,
+                      Candidates* candidates) const;
+
+  const Thesaurus::Impl& impl_;
+  ReplacementOptions options_;
+  mutable std::string scratch_;
+};
+
+// ## Case forms
+
+enum class CaseForm { kAsGiven, kCapitalised, kAllCapitals };
+
+// From a word's count of letters and of capitals among them, and whether it starts with
+// a capital.
+CaseForm caseFormOf(std::size_t letters, std::size_t capitals, bool capitalFirst);
+CaseForm caseFormOf(const String& word);
+
+// `text` (UTF-8) in the case form, by the calling thread's culture.
+std::string inCase(std::string_view text, CaseForm form);
+
+}  // namespace quorlex
+
+#endif  // QUORLEX_SERVICE_REPLACEMENT_H_

@@ -106,6 +106,22 @@ def test_answers(client, line, expected, text):
         assert any(text in body_line for body_line in first), first
 
 
+def test_information_names_no_file(client):
+    # "dots" lives in a temporary folder and has no language its name tells, so that
+    # its word forms are unavailable for a reason that names its index.
+    databases = [line.split()[0] for line in client.command("SHOW DB")[0][1]]
+    assert databases == ["en", "small", "dots"]
+    for name in databases:
+        [(status, text), end] = client.command("SHOW INFO " + name)
+        assert status.startswith("112 ") and end[0] == "250 ok"
+        assert text[0].startswith(name + ": "), text
+        assert any(line.startswith("Entries: ") for line in text), text
+        assert any(line.startswith("Character set of the files: ") for line in text), text
+        assert not any("/" in line for line in text), text
+    [(status, text), _] = client.command("SHOW SERVER")
+    assert status.startswith("114 ") and not any("/" in line for line in text), text
+
+
 def test_quoting(client):
     for spelling in ['"ice cream"', "'ice cream'", "ice\\ cream", "ice' 'cream"]:
         parts = client.command("DEFINE en " + spelling)

@@ -7,7 +7,6 @@ import shutil
 import signal
 import socket
 import subprocess
-import time
 
 import pytest
 
@@ -259,14 +258,18 @@ def test_sigterm_mid_answer(tmp_path):
         busy = socket.socket()
         busy.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
         busy.connect(("127.0.0.1", port))
+        busy.settimeout(30)
         busy.sendall(b"DEFINE * huge\r\n")
-        time.sleep(0.5)
+        # The answer has begun once its first bytes follow the banner.
+        received = bytearray()
+        while received.find(b"\r\n") in (-1, len(received) - 2):
+            chunk = busy.recv(4096)
+            assert chunk, "the connection closed before the answer began"
+            received += chunk
         server.signal(signal.SIGTERM)
         server.wait_for_log("SIGTERM")
         # Told at once, while the other answer is still being written.
         assert idle.line().startswith("421 ")
-        busy.settimeout(30)
-        received = bytearray()
         while True:
             chunk = busy.recv(65536)
             if not chunk:

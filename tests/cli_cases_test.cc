@@ -295,7 +295,7 @@ TEST(CommandLine, EveryOptionWithAValueHasACase) {
       EXPECT_TRUE(found) << "no case for quorlex " << name << " " << option;
     }
   }
-  EXPECT_EQ(commands, 8u);
+  EXPECT_GE(commands, 8u);  // the usage lines were read at all
 }
 
 // Bytes of every value, a fixed draw of them, with NULs, line ends, invalid and

@@ -241,17 +241,14 @@ void DictSession::show(const DictCommand& command, std::string* out) {
       *out += kNoDatabase;
       return;
     }
+    // Any client may ask, so nothing says where the files are on this machine: not their
+    // paths, nor the note on word forms, which names them.
     const Thesaurus& th = *db.thesaurus;
-    std::string info =
-        db.config->name + ": " + db.config->description + "\n\n" +
-        "Entries: " + std::to_string(th.size()) + "\n" + "Index: " + th.idxPath() + "\n" +
-        "Data: " + th.datPath() + "\n" + "Character set of the files: " + th.charset() +
-        " (sent as UTF-8)\n" + "Language: " + (th.language().empty() ? "unknown" : th.language()) +
-        "\n" + "Word forms: " +
-        (th.formsAvailable()
-             ? std::string("yes")
-             : "no" + (th.formsNote().empty() ? std::string() : " (" + th.formsNote() + ")")) +
-        "\n";
+    std::string info = db.config->name + ": " + db.config->description + "\n\n" +
+                       "Entries: " + std::to_string(th.size()) + "\n" +
+                       "Character set of the files: " + th.charset() + " (sent as UTF-8)\n" +
+                       "Language: " + (th.language().empty() ? "unknown" : th.language()) +
+                       "\n" + "Word forms: " + (th.formsAvailable() ? "yes" : "no") + "\n";
     text("112 database information follows\r\n", info, out);
     *out += kOk;
   } else if (what == "SERVER" && words.size() == 2) {

@@ -11,7 +11,9 @@
 //   GET  /healthz                                    {"status": "ok"}
 //
 // Every error is a JSON object {"error": MESSAGE} with its status: 400 for a bad or
-// missing parameter, 404, 405 with Allow, 413, 414, 415.
+// missing parameter, 404, 405 with Allow, 414, 415, 500; the connection answers 400
+// (no HTTP), 413, 431 and 503 itself. openapi.json lists each path's statuses, and a
+// test holds it to what the server answers.
 #ifndef QUORLEX_SERVER_HTTP_API_H_
 #define QUORLEX_SERVER_HTTP_API_H_
 

@@ -36,6 +36,7 @@
 #include "gtest/gtest.h"
 #include "nlohmann/json.hpp"
 #include "tests/testing/temp_dir.h"
+#include "tools/cli_help.h"
 
 namespace quorlex {
 namespace {
@@ -184,6 +185,118 @@ INSTANTIATE_TEST_SUITE_P(Cases, CaseFile, ::testing::ValuesIn(caseFiles()),
                          [](const ::testing::TestParamInfo<std::string>& file) {
                            return file.param;
                          });
+
+// Each option that takes a value, given just before the operands: the value is the
+// option's, and what follows it is still the command's input. Standard input holds
+// other words, so that input read from the wrong place shows; serve, which takes no
+// operands, must refuse what follows rather than take it as a second value.
+struct OptionCase {
+  std::string command;
+  std::string option;     // as the command's help spells it, without the value
+  std::string arguments;  // after "quorlex", run in $WORK (see AnOptionTakesOneValue)
+  std::string output;     // stdout, the exit status, stderr's first line
+};
+
+const std::string kEnUs = "/usr/share/hunspell/en_US";
+const std::string kDog = "dog\n  (noun) domestic dog, Canis familiaris, hound (generic term)\n";
+const std::string kRewritten = "The domestic dog was felicitous.\n0\n";
+const std::string kRefused = "2\nquorlex: The following argument was not expected: b=en_small\n";
+
+static const OptionCase kOptionCases[] = {
+    {"lookup", "-t", "lookup -t en_small dog", kDog + "0\n"},
+    {"lookup", "--idx", "lookup --idx en_small.idx --dat en_small.dat dog", kDog + "0\n"},
+    {"lookup", "--hunspell", "lookup -t en_small --hunspell " + kEnUs + " dogs",
+     "dogs: see dog\n" + kDog + "0\n"},
+    {"synonym", "-t", "synonym --seed 1 -t en_small fox", "vixen\n0\n"},
+    {"synonym", "--idx", "synonym --idx en_small.idx --dat en_small.dat fox", "vixen\n0\n"},
+    {"synonym", "--seed", "synonym -t en_small --seed 1 fox", "vixen\n0\n"},
+    {"synonym", "--sense", "synonym -t en_small --sense first fox", "vixen\n0\n"},
+    {"synonym", "--hunspell", "synonym -t en_small --seed 1 --hunspell " + kEnUs + " foxes",
+     "vixens\n0\n"},
+    {"forms", "-t", "forms -t en_small dog", "dog\tdog\n0\n"},
+    {"forms", "--idx", "forms --idx en_small.idx --dat en_small.dat dog", "dog\tdog\n0\n"},
+    {"forms", "--hunspell", "forms -t en_small --hunspell " + kEnUs + " dogs", "dogs\tdog\n0\n"},
+    {"rewrite", "-t", "rewrite --seed 1 -t en_small in", kRewritten},
+    {"rewrite", "--idx", "rewrite --seed 1 --idx en_small.idx --dat en_small.dat in",
+     kRewritten},
+    {"rewrite", "--seed", "rewrite -t en_small --seed 1 in", kRewritten},
+    {"rewrite", "--rate", "rewrite -t en_small --rate 0 in", "The dog was happy.\n0\n"},
+    {"rewrite", "--sense", "rewrite -t en_small --seed 1 --sense any in",
+     kRewritten},
+    {"rewrite", "--hunspell", "rewrite -t en_small --seed 1 --hunspell " + kEnUs + " in",
+     kRewritten},
+    // As the usage line has it, and as one word.
+    {"rewrite", "--stop", "rewrite -t en_small --seed 1 --stop stop in",
+     "The domestic dog was happy.\n0\n"},
+    {"rewrite", "--stop", "rewrite -t en_small --seed 1 --stop=stop in",
+     "The domestic dog was happy.\n0\n"},
+    // Given twice, for two lists, then two inputs.
+    {"rewrite", "--stop", "rewrite -t en_small --stop stop --stop=stop2 in -",
+     "The dog was happy.\nA quick vixen.\n0\n"},
+    {"index", "-o", "index -o idx en_small.dat && head -2 idx", "UTF-8\n12\n0\n"},
+    {"wordnet", "-o", "wordnet -o en wn", "3\nquorlex: wn/data.noun: No such file or directory\n"},
+    {"serve", "--dict", "serve -t a=en_small --dict 127.0.0.1:0 b=en_small", kRefused},
+    {"serve", "--http", "serve -t a=en_small --http 127.0.0.1:0 b=en_small", kRefused},
+    {"serve", "-t", "serve --dict 127.0.0.1:0 -t a=en_small b=en_small", kRefused},
+    {"serve", "--describe", "serve -t a=en_small --describe a=Small b=en_small", kRefused},
+    {"serve", "--max-connections", "serve -t a=en_small --max-connections 9 b=en_small",
+     kRefused},
+    {"serve", "--idle-timeout", "serve -t a=en_small --idle-timeout 9 b=en_small", kRefused},
+    {"serve", "--threads", "serve -t a=en_small --threads 2 b=en_small", kRefused},
+    {"serve", "--max-body", "serve -t a=en_small --max-body 9 b=en_small", kRefused},
+    {"serve", "--cors", "serve -t a=en_small --cors '*' b=en_small", kRefused},
+    {"serve", "--hunspell", "serve -t a=en_small --hunspell " + kEnUs + " b=en_small",
+     kRefused},
+};
+
+TEST(CommandLine, AnOptionTakesOneValue) {
+  // In $WORK: links to the en_small pair, a text, two stop lists, an empty folder. A
+  // server that starts after all is stopped, so that its case fails rather than hangs.
+  const std::string setup =
+      "data=$PWD && cd \"$WORK\" && ln -s \"$data/en_small.idx\" \"$data/en_small.dat\" . && "
+      "printf 'The dog was happy.\\n' > in && echo happy > stop && echo dog > stop2 && "
+      "mkdir wn && ";
+  for (const OptionCase& c : kOptionCases) {
+    SCOPED_TRACE(c.arguments);
+    TempDir work;
+    std::string script = setup + "timeout 20 quorlex " + c.arguments +
+                         " 2> err; echo \"$?\"; head -1 err";
+    Result result = runScript(script, "A quick fox.\n", dataFolder(), work.path());
+    EXPECT_EQ(result.out, c.output) << result.err;
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+// The table above has a case for every option that the commands' help shows with a
+// value, and for the thesaurus options of the commands that take them.
+TEST(CommandLine, EveryOptionWithAValueHasACase) {
+  std::istringstream usage(tools::generalUsage());
+  std::string line;
+  std::size_t commands = 0;
+  while (std::getline(usage, line)) {
+    std::istringstream words(line);
+    std::string quorlex, name;
+    if (!(words >> quorlex >> name) || quorlex != "quorlex") continue;
+    const tools::CommandHelp* command = tools::findCommand(name);
+    ASSERT_NE(command, nullptr) << line;
+    ++commands;
+    std::vector<std::string> spellings;
+    for (const tools::OptionHelp& option : command->options) spellings.push_back(option.spelling);
+    if (command->thesaurus) spellings.insert(spellings.end(), {"-t PREFIX", "--idx FILE"});
+    for (const std::string& spelling : spellings) {
+      std::size_t space = spelling.find(' ');
+      if (space == std::string::npos) continue;
+      std::string option = spelling.substr(0, space);
+      bool found = std::any_of(std::begin(kOptionCases), std::end(kOptionCases),
+                               [&](const OptionCase& c) {
+                                 return name == c.command && option == c.option;
+                               });
+      EXPECT_TRUE(found) << "no case for quorlex " << name << " " << option;
+    }
+  }
+  EXPECT_GE(commands, 8u);  // the usage lines were read at all
+}
 
 // Bytes of every value, a fixed draw of them, with NULs, line ends, invalid and
 // truncated UTF-8 sequences and runs of ASCII letters among them; but not the two

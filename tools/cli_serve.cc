@@ -22,6 +22,7 @@
 #include "server/server.h"
 #include "tools/cli_help.h"
 #include "tools/cli_io.h"
+#include "tools/cli_options.h"
 #include "tools/cli_thesaurus.h"
 
 namespace quorlex::tools {
@@ -231,6 +232,7 @@ Status serve(int argc, char** argv) {
   app.add_flag("--log-queries", arguments.logQueries);
   app.add_option("--hunspell", arguments.hunspell);
   app.add_flag("--exact", arguments.exact);
+  takeOneValueEach(&app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

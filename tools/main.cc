@@ -24,6 +24,7 @@
 #include "tools/cli_help.h"
 #include "tools/cli_io.h"
 #include "tools/cli_lookup.h"
+#include "tools/cli_options.h"
 #include "tools/cli_rewrite.h"
 #include "tools/cli_serve.h"
 #include "tools/cli_thesaurus.h"
@@ -264,6 +265,7 @@ Status run(int argc, char** argv) {
   wordnet->add_option("-o", arguments.output)->required();
 
   for (CLI::App* command : app.get_subcommands({})) command->set_help_flag("-h,--help");
+  takeOneValueEach(&app);
 
   auto parsedCommand = [&app]() -> const CommandHelp* {
     std::vector<CLI::App*> parsed = app.get_subcommands();

@@ -1,4 +1,5 @@
 """The real DICT client (Debian's `dict`) against `quorlex serve`."""
+import re
 import shutil
 import subprocess
 
@@ -64,3 +65,25 @@ def test_dict_client(server, name, args, status, texts):
     assert code == status, "exit %d, output:\n%s\n%s" % (code, out, err)
     for text in texts:
         assert text in out, "%r not in:\n%s" % (text, out)
+
+
+@pytest.mark.parametrize("name,heading,entries,charset", [
+    ("en", "en: English thesaurus (WordNet 3.0)", r"\d+", "UTF-8"),
+    ("small", "small: thesaurus en_small", "12", "UTF-8"),
+    ("pl", "pl: Polish fixture (ISO8859-2)", "2", "ISO8859-2"),
+])
+def test_database_information_says_what_not_where(server, name, heading, entries, charset):
+    code, out, err = dict_client(server, "-i", name)
+    assert code == 0, err
+    lines = [line.strip() for line in out.splitlines()]
+    assert heading in lines, out
+    assert any(re.fullmatch("Entries: " + entries, line) for line in lines), out
+    assert "Character set of the files: %s (sent as UTF-8)" % charset in lines, out
+    # Any client may ask: where the server keeps its files is none of its business.
+    assert "/" not in out
+
+
+def test_server_information_names_no_file(server):
+    code, out, err = dict_client(server, "-I")
+    assert code == 0, err
+    assert "quorlex" in out and "/" not in out

@@ -7,7 +7,6 @@ import shutil
 import signal
 import socket
 import subprocess
-import time
 
 import pytest
 
@@ -104,6 +103,22 @@ def test_answers(client, line, expected, text):
     if text is not None:
         first = next(body for _, body in parts if body is not None)
         assert any(text in body_line for body_line in first), first
+
+
+def test_information_names_no_file(client):
+    # "dots" lives in a temporary folder and has no language its name tells, so that
+    # its word forms are unavailable for a reason that names its index.
+    databases = [line.split()[0] for line in client.command("SHOW DB")[0][1]]
+    assert databases == ["en", "small", "dots"]
+    for name in databases:
+        [(status, text), end] = client.command("SHOW INFO " + name)
+        assert status.startswith("112 ") and end[0] == "250 ok"
+        assert text[0].startswith(name + ": "), text
+        assert any(line.startswith("Entries: ") for line in text), text
+        assert any(line.startswith("Character set of the files: ") for line in text), text
+        assert not any("/" in line for line in text), text
+    [(status, text), _] = client.command("SHOW SERVER")
+    assert status.startswith("114 ") and not any("/" in line for line in text), text
 
 
 def test_quoting(client):
@@ -243,14 +258,18 @@ def test_sigterm_mid_answer(tmp_path):
         busy = socket.socket()
         busy.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
         busy.connect(("127.0.0.1", port))
+        busy.settimeout(30)
         busy.sendall(b"DEFINE * huge\r\n")
-        time.sleep(0.5)
+        # The answer has begun once its first bytes follow the banner.
+        received = bytearray()
+        while received.find(b"\r\n") in (-1, len(received) - 2):
+            chunk = busy.recv(4096)
+            assert chunk, "the connection closed before the answer began"
+            received += chunk
         server.signal(signal.SIGTERM)
         server.wait_for_log("SIGTERM")
         # Told at once, while the other answer is still being written.
         assert idle.line().startswith("421 ")
-        busy.settimeout(30)
-        received = bytearray()
         while True:
             chunk = busy.recv(65536)
             if not chunk:

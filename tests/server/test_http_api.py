@@ -367,3 +367,105 @@ def test_both_protocols_in_one_process():
         assert status == 200
         client.close()
         assert server.stop() == 0
+
+
+# Answers that only some paths give: (path, method, status, query, body, headers).
+PARTICULAR_ANSWERS = [
+    ("/api/v1/lookup", "GET", 200, "?word=happy&db=small", None, {}),
+    ("/api/v1/lookup", "GET", 400, "?word=", None, {}),
+    ("/api/v1/lookup", "GET", 404, "?word=qqqq&db=small", None, {}),
+    ("/api/v1/synonym", "GET", 200, "?word=happy&db=small&seed=1", None, {}),
+    ("/api/v1/synonym", "GET", 400, "?word=happy&seed=-1", None, {}),
+    ("/api/v1/synonym", "GET", 404, "?word=qqqq&db=small", None, {}),
+    ("/api/v1/forms", "GET", 200, "?word=dogs", None, {}),
+    ("/api/v1/forms", "GET", 400, "?db=small", None, {}),
+    ("/api/v1/match", "GET", 200, "?prefix=ha", None, {}),
+    ("/api/v1/match", "GET", 400, "?prefix=ha&limit=0", None, {}),
+    ("/api/v1/databases", "GET", 200, "", None, {}),
+    ("/api/v1/openapi.json", "GET", 200, "", None, {}),
+    ("/healthz", "GET", 200, "", None, {}),
+    ("/api/v1/rewrite", "POST", 200, "?seed=1", b"The dog.", {"Content-Type": "text/plain"}),
+    ("/api/v1/rewrite", "POST", 400, "", b'{"seed": 1}', {"Content-Type": "application/json"}),
+    ("/api/v1/rewrite", "POST", 415, "", b"text", {"Content-Type": "image/png"}),
+]
+
+
+def test_every_status_is_described_and_every_described_one_given(openapi):
+    """Requests that provoke each answer, on servers of this build: each (path, method,
+    status) answered is in the description with a body as it says, and each one it
+    describes was answered, but 500, which no request should be able to provoke. HEAD,
+    OPTIONS and the methods a path does not take follow the rules of its info."""
+    paths = openapi["paths"]
+
+    def allowed(path):
+        methods = [method.upper() for method in paths[path]]
+        return ", ".join(methods + (["HEAD"] if "GET" in methods else []))
+
+    seen = set()
+
+    def record(path, method, status, headers, data):
+        """Checks one answer against the description and keeps it."""
+        if method.lower() in paths[path]:
+            seen.add((path, method.lower(), status))
+            if headers.get("content-type") == "application/json":
+                schema = dict(documented(openapi, path, method, status))
+                schema["components"] = openapi["components"]
+                jsonschema.Draft7Validator(schema).validate(json.loads(data))
+        elif method == "OPTIONS" and status == 204:
+            assert path.startswith("/api/")
+            assert headers["access-control-allow-methods"] == allowed(path)
+        else:
+            assert status == 405, (method, path, status)
+            assert headers["allow"] == allowed(path)
+            jsonschema.validate(json.loads(data), openapi["components"]["schemas"]["Error"])
+
+    def send(running, path, method, target, body=None, headers=None):
+        status, answer_headers, data = request(running, method, target, body, headers)
+        record(path, method, status, answer_headers, data)
+        if method == "GET" and body is None:
+            head = request(running, "HEAD", target, None, headers)
+            assert head[0] == status and head[2] == b"", target
+        return status, answer_headers
+
+    with Server(["-t", "small=" + fixture("en_small"), "--max-body", "4096",
+                 "--cors", "https://example.org"], protocols=("http",)) as running:
+        for path, method, status, parameters, body, headers in PARTICULAR_ANSWERS:
+            assert send(running, path, method, path + parameters, body, headers)[0] == status
+        _, first = send(running, "/api/v1/openapi.json", "GET", "/api/v1/openapi.json")
+        assert send(running, "/api/v1/openapi.json", "GET", "/api/v1/openapi.json",
+                    headers={"If-None-Match": first["etag"]})[0] == 304
+        for path in paths:
+            method = next(iter(paths[path])).upper()
+            body = b"text" if method == "POST" else None
+            plain = {"Content-Type": "text/plain"}
+            answers = [
+                (400, path + "?word=%zz", body, plain),
+                (413, path, b"x" * 5000, plain),
+                (414, path + "?word=" + "a" * 9000, body, plain),
+                (431, path, body, dict(plain, **{"X-Big": "b" * 20000})),
+            ]
+            for status, target, answer_body, headers in answers:
+                assert send(running, path, method, target, answer_body, headers)[0] == status
+            for other in ("PUT", "DELETE", "GET" if method == "POST" else "POST", "OPTIONS"):
+                send(running, path, other, path, b"", plain)
+        assert running.stop() == 0
+
+    with Server(["-t", "small=" + fixture("en_small"), "--max-connections", "1"],
+                protocols=("http",)) as running:
+        holder = socket.create_connection(("127.0.0.1", running.ports["http"]), timeout=30)
+        holder.sendall(b"GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n")
+        assert holder.recv(65536).startswith(b"HTTP/1.1 200 ")
+        for path in paths:
+            method = next(iter(paths[path])).upper()
+            answer = raw_exchange(running, b"%s %s HTTP/1.1\r\nHost: x\r\n\r\n"
+                                  % (method.encode(), path.encode()))
+            head, _, data = answer.partition(b"\r\n\r\n")
+            lines = head.decode().split("\r\n")
+            headers = {k.lower(): v for k, v in (line.split(": ", 1) for line in lines[1:])}
+            record(path, method, int(lines[0].split()[1]), headers, data)
+        holder.close()
+        assert running.stop() == 0
+
+    described = {(path, method, int(status)) for path, operations in paths.items()
+                 for method, operation in operations.items() for status in operation["responses"]}
+    assert seen == {answer for answer in described if answer[2] != 500}

@@ -92,8 +92,8 @@ bool FrameReader::takeHeader(std::vector<Frame>* frames) {
   if (end == std::string::npos) {
     if (buffer_.size() <= kMaxHeader) return false;
     frames->push_back({false, "a header block longer than " + std::to_string(kMaxHeader) + " bytes"});
-    resynchronise();
-    return !buffer_.empty() && buffer_.size() > kLengthHeader.size();
+    resynchronise(0);
+    return buffer_.size() >= kLengthHeader.size();
   }
   std::string_view block = std::string_view(buffer_).substr(0, end);
   std::string problem;
@@ -124,7 +124,7 @@ bool FrameReader::takeHeader(std::vector<Frame>* frames) {
   if (problem.empty() && !haveLength) problem = "a header block without Content-Length";
   if (!problem.empty()) {
     frames->push_back({false, problem});
-    resynchronise();
+    resynchronise(end + kHeaderEnd.size());
     return true;
   }
   buffer_.erase(0, end + kHeaderEnd.size());
@@ -139,7 +139,7 @@ bool FrameReader::takeHeader(std::vector<Frame>* frames) {
   return true;
 }
 
-void FrameReader::resynchronise() {
+void FrameReader::resynchronise(std::size_t atLeast) {
   std::size_t next = findLengthHeader(buffer_, 1);
   if (next != std::string::npos) {
     buffer_.erase(0, next);
@@ -147,7 +147,7 @@ void FrameReader::resynchronise() {
   }
   // What may yet become "Content-Length:" stays.
   std::size_t keep = std::min(buffer_.size(), kLengthHeader.size() - 1);
-  buffer_.erase(0, buffer_.size() - keep);
+  buffer_.erase(0, std::max(atLeast, buffer_.size() - keep));
 }
 
 int serve(Session* session, int in, int out) {

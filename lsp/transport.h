@@ -40,9 +40,9 @@ class FrameReader {
  private:
   // Takes one header block from buffer_; false when it has not all arrived.
   bool takeHeader(std::vector<Frame>* frames);
-  // Drops buffer_ up to the next "Content-Length:" after its start, or all of it but
-  // what could start one.
-  void resynchronise();
+  // Drops buffer_ up to the next "Content-Length:" after its start; without one, at
+  // least `atLeast` bytes, and all but what could start one.
+  void resynchronise(std::size_t atLeast);
 
   std::string buffer_;
   bool inBody_ = false;

@@ -13,6 +13,7 @@ packages=(
   pybind11-dev python3-pybind11 python3-pytest python3-dask python3-distributed
   libboost-dev dict python3-jsonschema
   chromium chromium-driver python3-selenium
+  neovim
 )
 
 missing=()

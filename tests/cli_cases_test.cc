@@ -247,6 +247,9 @@ static const OptionCase kOptionCases[] = {
     {"serve", "--cors", "serve -t a=en_small --cors '*' b=en_small", kRefused},
     {"serve", "--hunspell", "serve -t a=en_small --hunspell " + kEnUs + " b=en_small",
      kRefused},
+    {"lsp", "-t", "lsp -t en_small b=en_small", kRefused},
+    {"lsp", "--idx", "lsp --idx en_small.idx --dat en_small.dat b=en_small", kRefused},
+    {"lsp", "--hunspell", "lsp -t en_small --hunspell " + kEnUs + " b=en_small", kRefused},
 };
 
 TEST(CommandLine, AnOptionTakesOneValue) {

@@ -109,6 +109,40 @@ const std::vector<CommandHelp> kCommands = {
       {"--hunspell PREFIX", "the word forms from PREFIX.aff and PREFIX.dic"},
       {"--exact", "no word forms: exact and lower-case lookups only"}},
      false, false},
+    {"lsp", "quorlex lsp [-t [NAME=]PREFIX]... [--hunspell PREFIX] [--exact]",
+     "a language server for prose (Markdown, LaTeX, text)",
+     "A language server (LSP) on stdin and stdout, for editors: hover on a word shows its\n"
+     "meanings; code actions replace it with a synonym in its form and case (\"Ran\" by\n"
+     "\"Raced\"); completion offers synonyms of the word before the cursor; the command\n"
+     "quorlex.lookup returns a lookup as JSON. With several -t NAME=PREFIX the first is\n"
+     "the default, and initializationOptions {\"thesaurus\": NAME} or the setting\n"
+     "quorlex.thesaurus chooses another. Logs go to stderr; a message over 64 MiB is\n"
+     "refused. Exit status 0 after the client's shutdown and exit, 1 without shutdown.\n"
+     "\n"
+     "Neovim (0.8 and later; in 0.7, vim.lsp.buf_attach_client(0, vim.lsp.start_client{...})):\n"
+     "  vim.api.nvim_create_autocmd('FileType', {\n"
+     "    pattern = { 'markdown', 'text', 'tex', 'gitcommit', 'rst' },\n"
+     "    callback = function()\n"
+     "      vim.lsp.start({ name = 'quorlex', cmd = { 'quorlex', 'lsp' } })\n"
+     "    end })\n"
+     "Helix (languages.toml):\n"
+     "  [language-server.quorlex]\n"
+     "  command = \"quorlex\"\n"
+     "  args = [\"lsp\"]\n"
+     "  [[language]]\n"
+     "  name = \"markdown\"\n"
+     "  language-servers = [\"marksman\", \"quorlex\"]\n"
+     "Emacs (eglot):\n"
+     "  (add-to-list 'eglot-server-programs\n"
+     "               '((markdown-mode text-mode latex-mode) . (\"quorlex\" \"lsp\")))\n"
+     "VS Code: any generic LSP client extension, with the command \"quorlex\", the\n"
+     "arguments [\"lsp\"] and the languages markdown, plaintext and latex.",
+     {{"-t NAME=PREFIX",
+       "a thesaurus NAME from PREFIX.idx and PREFIX.dat, once for\n"
+       "each (a -t PREFIX alone is named by its file name)"},
+      {"--stdio", "stdin and stdout, the only transport (for clients that say so)"},
+      kExactOption, kHunspellOption},
+     true, false},
 };
 
 // The forms of the command line that run no command.

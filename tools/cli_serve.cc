@@ -3,7 +3,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -79,19 +78,9 @@ tcp::endpoint parseEndpoint(const std::string& option, const std::string& text) 
 
 // NAME=VALUE, with NAME usable as a DICT database name.
 std::pair<std::string, std::string> parseNamed(const std::string& option, const std::string& text) {
-  std::size_t equals = text.find('=');
-  std::string name = text.substr(0, equals);
-  bool good = equals != std::string::npos && !name.empty() && name != "*" && name != "!";
-  for (char c : name) {
-    good =
-        good && std::isgraph(static_cast<unsigned char>(c)) && c != '"' && c != '\'' && c != '\\';
-  }
-  if (!good) {
-    throw UsageProblem{option + ": '" + text +
-                       "' is not NAME=VALUE with a NAME of visible characters other than quotes "
-                       "and backslashes (and not * or !)"};
-  }
-  return {name, text.substr(equals + 1)};
+  std::optional<std::pair<std::string, std::string>> named = splitNamed(text);
+  if (!named) throw UsageProblem{option + ": '" + text + "' is not " + kNamedRule};
+  return *named;
 }
 
 std::uint64_t parseCount(const std::string& option, const std::string& text, std::uint64_t least,

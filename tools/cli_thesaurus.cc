@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
@@ -21,6 +22,18 @@ std::filesystem::path executableFolder() {
 }
 
 }  // namespace
+
+std::optional<std::pair<std::string, std::string>> splitNamed(std::string_view text) {
+  std::size_t equals = text.find('=');
+  std::string name(text.substr(0, equals));
+  bool good = equals != std::string_view::npos && !name.empty() && name != "*" && name != "!";
+  for (char c : name) {
+    good =
+        good && std::isgraph(static_cast<unsigned char>(c)) && c != '"' && c != '\'' && c != '\\';
+  }
+  if (!good) return std::nullopt;
+  return std::make_pair(name, std::string(text.substr(equals + 1)));
+}
 
 std::string dataFolder() {
   return (executableFolder() / ".." / "share" / "quorlex").lexically_normal().string();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "runtime/charset.h"
 #include "service/thesaurus.h"
@@ -35,6 +36,15 @@ struct PairPaths {
 // current directory when both exist; else the English thesaurus built from WordNet,
 // share/quorlex/th_en_US_wordnet.idx/.dat beside the folder that holds the executable.
 PairPaths choosePair(const PairOptions& options);
+
+// NAME=VALUE split at its first '=', for options that name thesauri (`-t NAME=PREFIX`):
+// NAME of visible characters other than quotes and backslashes, and not "*" or "!", so
+// that it serves as a DICT database name too. nullopt when `text` is not so.
+std::optional<std::pair<std::string, std::string>> splitNamed(std::string_view text);
+// What splitNamed asks of its text, for the message that refuses it.
+inline constexpr const char* kNamedRule =
+    "NAME=VALUE with a NAME of visible characters other than quotes and backslashes (and not * "
+    "or !)";
 
 // The folder of the data installed with the command: share/quorlex beside the folder
 // that holds the executable.

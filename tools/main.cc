@@ -24,6 +24,7 @@
 #include "tools/cli_help.h"
 #include "tools/cli_io.h"
 #include "tools/cli_lookup.h"
+#include "tools/cli_lsp.h"
 #include "tools/cli_options.h"
 #include "tools/cli_rewrite.h"
 #include "tools/cli_serve.h"
@@ -204,6 +205,7 @@ Status runWordNet(const Arguments& arguments) {
 Status run(int argc, char** argv) {
   // The server parses its own command line: its -t names databases.
   if (argc > 1 && std::strcmp(argv[1], "serve") == 0) return serve(argc - 1, argv + 1);
+  if (argc > 1 && std::strcmp(argv[1], "lsp") == 0) return languageServer(argc - 1, argv + 1);
   Output output;
   Arguments arguments;
 

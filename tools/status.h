@@ -7,7 +7,8 @@ namespace quorlex::tools {
 
 enum class Status {
   kOk = 0,         // success; a clean check
-  kNotFound = 1,   // a word not found, or problems found by check
+  kNotFound = 1,   // a word not found, problems found by check, or a language server
+                   // that ended without a shutdown request
   kUsage = 2,      // bad command line
   kFileError = 3,  // a file that cannot be read or written, or a bad format
 };

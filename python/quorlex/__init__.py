@@ -80,9 +80,20 @@ Synonym = _document(_quorlex.Synonym, """One synonym of a meaning.
 
 Meaning = _document(_quorlex.Meaning, """One meaning of an entry.
 
-    label:    the part of speech as the data gives it ("(adj)"), or "" when none.
-    gloss:    the gloss the engine builds from the meaning line.
-    synonyms: a list of Synonym, in the order of the line.
+    label:      the part of speech as the data gives it ("(adj)"), or "" when none.
+    gloss:      the meaning line's raw first field, as the engine builds it: the label
+                and the first synonym ("(verb) travel rapidly (generic term)").
+    synonyms:   a list of Synonym, in the order of the line.
+    definition: what the meaning means ("move fast by using one's feet, ..."), from the
+                thesaurus's senses file (PREFIX.senses, which the English thesaurus has);
+                "" when there is none.
+    examples:   a list of str, the definition's example sentences ("The children ran
+                to the store"); an attribution stays after " - ".
+    usage:      a list of str, the meaning's usage labels as WordNet names them:
+                "slang", "colloquialism", "archaism", "ethnic slur", "trade name", ...
+
+    Meaning(label, gloss, synonyms, definition="", examples=[], usage=[]) makes one;
+    two are equal when their fields are.
     """)
 
 Entry = _document(_quorlex.Entry, """An entry found for a word.

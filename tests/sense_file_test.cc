@@ -185,7 +185,7 @@ TEST(SenseFile, NoneBesideThePairOrOneNamedThatIsMissing) {
   testing::ThesaurusFiles files = testing::writeThesaurus(dir, "th_en_test", "UTF-8", kEntries);
   ThesaurusOptions options = exactOptions(files);
   Thesaurus th(options);
-  const Meaning& meaning = th.lookup("cold")[0].meanings[0];
+  Meaning meaning = th.lookup("cold")[0].meanings[0];
   EXPECT_EQ(meaning.definition, "");
   EXPECT_TRUE(meaning.examples.empty());
   EXPECT_TRUE(meaning.usage.empty());

@@ -70,7 +70,8 @@ SenseCounts SenseCounts::readFile(const std::string& path) {
     std::vector<std::uint32_t>& senses = result.counts_[keyOf(lemma, part)];
     if (senses.size() < number) senses.resize(static_cast<std::size_t>(number));
     std::uint32_t& total = senses[static_cast<std::size_t>(number - 1)];
-    total = static_cast<std::uint32_t>(std::min<std::uint64_t>(total + count, std::numeric_limits<std::uint32_t>::max()));
+    constexpr std::uint64_t kMost = std::numeric_limits<std::uint32_t>::max();
+    total = static_cast<std::uint32_t>(std::min<std::uint64_t>(total + count, kMost));
   });
   return result;
 }

@@ -27,9 +27,9 @@ using quorlex::testing::TempDir;
 // A few synsets of each part with the pointers the builder follows (hypernym "@",
 // instance hypernym "@i", similar-to "&", antonym "!" both lexical and semantic, usage
 // domain ";u" of a synset and of one word) and one it ignores ("~"), behind licence
-// lines that begin with spaces as WordNet's do; glosses with examples, an attribution
-// and a quotation after a colon; tag counts that put a verb before a noun and an
-// adverb's second sense first, with a line whose number the index lacks.
+// lines that begin with spaces as WordNet's do; glosses with examples, an attribution,
+// a quotation after a colon and two after a comma; tag counts that put a verb before a
+// noun and an adverb's second sense first, with a line whose number the index lacks.
 struct FakeWordNet {
   std::string data_noun =
       "  1 licence text 00000999 n\n"
@@ -46,7 +46,7 @@ struct FakeWordNet {
       "00000200 38 v 01 follow 0 000 02 + 02 00 + 08 01 | come after\n";
   std::string data_adj =
       "00000100 00 a 01 happy 0 002 & 00000200 s 0000 ! 00000300 a 0101 | feeling joy\n"
-      "00000200 00 s 02 glad(p) 0 felicitous 0 001 & 00000100 a 0000 | pleased\n"
+      "00000200 00 s 02 glad(p) 0 felicitous 0 001 & 00000100 a 0000 | pleased, \"glad tidings\", \"a glad cry\"\n"
       "00000300 00 a 02 unhappy 0 sad(a) 0 002 ! 00000100 a 0101 ! 00000400 a 0000 | not happy: \"a sad face\"\n"
       "00000400 00 a 01 merry(ip) 0 000 | cheerful\n";
   std::string data_adv =
@@ -205,11 +205,11 @@ TEST(WordNet, WritesWhatEachMeaningMeans) {
   // Every sense's tags count toward the word's total, those without a meaning line too,
   // a number the index lacks not at all.
   std::string senses = readFile(out.file("en.senses"));
-  EXPECT_EQ(senses.rfind("# quorlex senses 1\nentries 12 data " + std::to_string(sizeof kExpectedData - 1) + " words ", 0),
-            0u);
+  std::string header = "# quorlex senses 1\nentries 12 data " + std::to_string(sizeof kExpectedData - 1);
+  EXPECT_EQ(senses.rfind(header + " words ", 0), 0u);
   EXPECT_NE(senses.find("\ndog\t14\t2\n5\tslang\tgo after\t"), std::string::npos);
   EXPECT_NE(senses.find("\nhappily\t4\t2\n4\t\teagerly; willingly\t"), std::string::npos);
-  EXPECT_NE(senses.find("\nglad\t4\t1\n4\t\tpleased\n"), std::string::npos);
+  EXPECT_NE(senses.find("\nglad\t4\t1\n4\t\tpleased\tglad tidings\ta glad cry\n"), std::string::npos);
 }
 
 TEST(WordNet, WithoutTagCountsKeepsWordNetsOrder) {
@@ -419,7 +419,8 @@ TEST(RealWordNet, PutsTheCommonestSenseFirst) {
   }
   std::vector<Entry> ran = th.lookup("ran");
   ASSERT_FALSE(ran.empty());
-  EXPECT_EQ(ran[0].meanings[0].definition, "move fast by using one's feet, with one foot off the ground at any given time");
+  EXPECT_EQ(ran[0].meanings[0].definition,
+            "move fast by using one's feet, with one foot off the ground at any given time");
 }
 
 // The gloss of the synset at `offset` in WordNet's data.PART, as the file has it.

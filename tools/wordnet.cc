@@ -283,15 +283,18 @@ Status resolvePointers(std::array<Part, kParts>* parts, std::string* error) {
 
 // A synset's gloss split into its definition and its example sentences. The gloss is
 // parts separated by ';' (outside quotes): those beginning with a double quote are
-// examples, an attribution after the closing quote kept ("... - Shakespeare"), the others
-// the definition; a definition's quotation after a ':' ("actor: \"Hemingway favors active
-// constructions\"") is an example too, and so is a later part that has lost its opening
-// quote.
+// examples, the others the definition. A quotation that ends a definition's part after
+// ':', ',' or a parenthesised note ("actor: \"Hemingway favors active constructions\"")
+// is an example too, and so is a later part that has lost its opening quote. Quotations
+// joined by a comma or a space are one example each; an attribution after the closing
+// quote is kept ("... - Shakespeare").
 struct Gloss {
   std::string definition;
   std::vector<std::string> examples;
 };
 
+// One quotation without its opening quote: the text up to its closing quote, then its
+// attribution, if any.
 std::string exampleOf(std::string_view quoted) {
   std::size_t close = quoted.rfind('"');
   if (close == std::string_view::npos) return std::string(trimmed(quoted));
@@ -302,6 +305,25 @@ std::string exampleOf(std::string_view quoted) {
   std::string example(trimmed(quoted.substr(0, close)));
   if (!attribution.empty()) example.append(" - ").append(trimmed(attribution));
   return example;
+}
+
+// The quotations of `quoted` (text after an opening quote), split where a closing quote
+// is followed by a comma or spaces and another opening quote.
+void addExamples(std::string_view quoted, std::vector<std::string>* examples) {
+  for (std::size_t from = 0;;) {
+    std::size_t close = quoted.find('"', from);
+    if (close == std::string_view::npos) break;
+    std::size_t next = close + 1;
+    while (next < quoted.size() && (quoted[next] == ',' || quoted[next] == ' ')) ++next;
+    if (next > close + 1 && next < quoted.size() && quoted[next] == '"') {
+      examples->push_back(exampleOf(quoted.substr(0, close + 1)));
+      quoted.remove_prefix(next + 1);
+      from = 0;
+    } else {
+      from = close + 1;
+    }
+  }
+  if (!trimmed(quoted).empty()) examples->push_back(exampleOf(quoted));
 }
 
 Gloss splitGloss(std::string_view gloss) {
@@ -323,20 +345,25 @@ Gloss splitGloss(std::string_view gloss) {
   };
   for (std::string_view part : parts) {
     if (part.front() == '"') {
-      result.examples.push_back(exampleOf(part.substr(1)));
-    } else if (result.examples.empty()) {
-      std::size_t colon = part.find(':');
-      std::string_view after = colon == std::string_view::npos ? std::string_view() : trimmed(part.substr(colon + 1));
-      if (after.size() > 1 && after.front() == '"' && after.find('"', 1) != std::string_view::npos) {
-        define(trimmed(part.substr(0, colon)));
-        result.examples.push_back(exampleOf(after.substr(1)));
+      addExamples(part.substr(1), &result.examples);
+    } else if (!result.examples.empty()) {
+      if (part.back() == '"') {
+        addExamples(part, &result.examples);
       } else {
         define(part);
       }
-    } else if (part.back() == '"') {
-      result.examples.push_back(exampleOf(part));
     } else {
-      define(part);
+      std::size_t open = part.find('"');
+      std::string_view before = open == std::string_view::npos ? part : trimmed(part.substr(0, open));
+      bool leadIn = part.back() == '"' && open + 1 < part.size() && !before.empty() &&
+                    (before.back() == ':' || before.back() == ',' || before.back() == ')');
+      if (leadIn) {
+        if (before.back() != ')') before = trimmed(before.substr(0, before.size() - 1));
+        define(before);
+        addExamples(part.substr(open + 1), &result.examples);
+      } else {
+        define(part);
+      }
     }
   }
   return result;
@@ -432,8 +459,8 @@ class ThesaurusBuilder {
       for (EntryMeaning& meaning : entry.meanings) {
         text.append(meaning.line).append("\n");
         Gloss gloss = splitGloss(parts_[meaning.part].synsets[meaning.synset].gloss);
-        described.senses.push_back(
-            SenseText{meaning.count, std::move(gloss.definition), std::move(gloss.examples), std::move(meaning.usage)});
+        described.senses.push_back(SenseText{meaning.count, std::move(gloss.definition),
+                                             std::move(gloss.examples), std::move(meaning.usage)});
       }
       senses->add(described);
     }
@@ -475,7 +502,8 @@ class ThesaurusBuilder {
     std::vector<std::string> usage;
     for (std::uint16_t i = 0; i < synset.pointerCount; ++i) {
       const Pointer& pointer = home.pointers[synset.firstPointer + i];
-      if (pointer.relation != Relation::kUsage || (pointer.sourceWord != 0 && !own[pointer.sourceWord - 1u])) continue;
+      bool ofThisWord = pointer.sourceWord == 0 || own[pointer.sourceWord - 1u];
+      if (pointer.relation != Relation::kUsage || !ofThisWord) continue;
       const Part& there = parts_[pointer.part];
       std::string label(there.words[there.synsets[pointer.target].firstWord]);
       std::replace(label.begin(), label.end(), '_', ' ');

@@ -209,26 +209,37 @@ PYBIND11_MODULE(_quorlex, m) {
                       }));
 
   py::class_<Meaning>(m, "Meaning")
-      .def(py::init([](std::string label, std::string gloss, std::vector<Synonym> synonyms) {
-             return Meaning{std::move(label), std::move(gloss), std::move(synonyms)};
+      .def(py::init([](std::string label, std::string gloss, std::vector<Synonym> synonyms,
+                       std::string definition, std::vector<std::string> examples,
+                       std::vector<std::string> usage) {
+             return Meaning{std::move(label),      std::move(gloss),    std::move(synonyms),
+                            std::move(definition), std::move(examples), std::move(usage)};
            }),
-           py::arg("label"), py::arg("gloss"), py::arg("synonyms"))
+           py::arg("label"), py::arg("gloss"), py::arg("synonyms"), py::arg("definition") = "",
+           py::arg("examples") = std::vector<std::string>(), py::arg("usage") = std::vector<std::string>())
       .def_readonly("label", &Meaning::label)
       .def_readonly("gloss", &Meaning::gloss)
       .def_readonly("synonyms", &Meaning::synonyms)
+      .def_readonly("definition", &Meaning::definition)
+      .def_readonly("examples", &Meaning::examples)
+      .def_readonly("usage", &Meaning::usage)
       .def(py::self == py::self)
       .def("__repr__",
            [](const Meaning& meaning) {
-             return py::str("Meaning(label={!r}, gloss={!r}, synonyms={!r})")
-                 .format(meaning.label, meaning.gloss, py::cast(meaning.synonyms));
+             return py::str("Meaning(label={!r}, gloss={!r}, synonyms={!r}, definition={!r}, examples={!r}, "
+                            "usage={!r})")
+                 .format(meaning.label, meaning.gloss, py::cast(meaning.synonyms), meaning.definition,
+                         py::cast(meaning.examples), py::cast(meaning.usage));
            })
       .def(py::pickle(
           [](const Meaning& meaning) {
-            return py::make_tuple(meaning.label, meaning.gloss, meaning.synonyms);
+            return py::make_tuple(meaning.label, meaning.gloss, meaning.synonyms, meaning.definition,
+                                  meaning.examples, meaning.usage);
           },
           [](const py::tuple& t) {
             return Meaning{t[0].cast<std::string>(), t[1].cast<std::string>(),
-                           t[2].cast<std::vector<Synonym>>()};
+                           t[2].cast<std::vector<Synonym>>(), t[3].cast<std::string>(),
+                           t[4].cast<std::vector<std::string>>(), t[5].cast<std::vector<std::string>>()};
           }));
 
   py::class_<EntryView>(m, "Entry")

@@ -148,7 +148,8 @@ for variant in static shared; do
     lib/cmake/quorlex/quorlex-targets.cmake "${library[@]}" lib/pkgconfig/quorlex.pc \
     share/doc/quorlex/LICENSE share/doc/quorlex/LICENSE.WordNet \
     share/man/man1/quorlex.1 share/quorlex/stop_en.txt share/quorlex/th_en_US_wordnet.dat \
-    share/quorlex/th_en_US_wordnet.forms share/quorlex/th_en_US_wordnet.idx | sort)"
+    share/quorlex/th_en_US_wordnet.forms share/quorlex/th_en_US_wordnet.idx \
+    share/quorlex/th_en_US_wordnet.senses | sort)"
   installed="$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort)"
   [ "$installed" = "$expected" ] ||
     fail "the $variant install differs from what is expected (< expected, > installed):

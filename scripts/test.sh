@@ -100,7 +100,7 @@ step "libFuzzer with ASan/UBSan (clang): ${fuzz_seconds} s for each target"
 CXX=clang++ cmake -S . -B "$root/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLEX_WERROR=ON \
   -DQUORLEX_BUILD_FUZZ=ON -DQUORLEX_BUILD_TESTS=OFF -DQUORLEX_BUILD_PYTHON=OFF \
   -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null
-fuzz_targets=(index_load lookup synonym tools dict http lsp)
+fuzz_targets=(index_load lookup synonym senses tools dict http lsp)
 cmake --build "$root/fuzz" -j "$jobs" --target "${fuzz_targets[@]/#/fuzz_}"
 mkdir -p "$root/fuzz/artifacts"
 for target in "${fuzz_targets[@]}"; do

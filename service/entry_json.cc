@@ -19,7 +19,10 @@ std::string entriesJson(std::string_view word, const std::vector<Entry>& entries
       }
       meanings.push_back({{"label", meaning.label},
                           {"gloss", meaning.gloss},
-                          {"synonyms", std::move(synonyms)}});
+                          {"synonyms", std::move(synonyms)},
+                          {"definition", meaning.definition},
+                          {"examples", meaning.examples},
+                          {"usage", meaning.usage}});
     }
     list.push_back({{"found", entry.found},
                     {"how", howName(entry.how)},

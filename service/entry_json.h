@@ -1,8 +1,13 @@
 // The JSON shape of a lookup, shared by the command, the servers and the Python module:
 //
 //   {"word": "ran", "entries": [{"found": "run", "how": "forms", "meanings": [
-//     {"label": "(verb)", "gloss": "(verb) move fast", "synonyms": [
-//       {"text": "move fast", "kind": "synonym"}, ...]}]}]}
+//     {"label": "(verb)", "gloss": "(verb) travel rapidly (generic term)", "synonyms": [
+//       {"text": "travel rapidly", "kind": "generic term"}, ...],
+//      "definition": "move fast by using one's feet, ...",
+//      "examples": ["Don't run--you'll be out of breath", ...], "usage": []}]}]}
+//
+// "gloss" is the meaning line's raw first field (its label and first synonym); the
+// definition, examples and usage labels are empty without a senses file.
 #ifndef QUORLEX_SERVICE_ENTRY_JSON_H_
 #define QUORLEX_SERVICE_ENTRY_JSON_H_
 

@@ -59,4 +59,15 @@ void forEachLine(std::string_view text, const std::function<void(std::string_vie
   }
 }
 
+bool parseDecimal(std::string_view text, std::uint64_t* value) {
+  if (text.empty() || text.size() > 19) return false;
+  std::uint64_t result = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    result = result * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  *value = result;
+  return true;
+}
+
 }  // namespace quorlex

@@ -3,6 +3,7 @@
 #ifndef QUORLEX_SERVICE_TEXT_FILE_H_
 #define QUORLEX_SERVICE_TEXT_FILE_H_
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,10 @@ std::string readTextFile(const std::string& path);
 // Calls `line` with each line of `text`, without its LF or CR LF; a last line without a
 // line end counts too.
 void forEachLine(std::string_view text, const std::function<void(std::string_view)>& line);
+
+// `text` as a decimal number of at most 19 digits; false, `*value` untouched, when it is
+// none (empty, a sign, another character, or longer).
+bool parseDecimal(std::string_view text, std::uint64_t* value);
 
 }  // namespace quorlex
 

@@ -1,9 +1,11 @@
 #include "service/thesaurus.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -221,6 +223,19 @@ Thesaurus::Impl::Impl(const ThesaurusOptions& options) : idx(options.idx), dat(o
   language = options.language.empty() ? languageOf(idx) : options.language;
   stopListPath = stopListIn(options.dataDir, language);
   if (options.forms) openForms(options);
+  openSenses(options);
+}
+
+void Thesaurus::Impl::openSenses(const ThesaurusOptions& options) {
+  std::string path = options.senses.empty() ? withoutExtension(idx, ".idx") + ".senses" : options.senses;
+  if (options.senses.empty() && !exists(path)) return;
+  struct stat data {};
+  if (stat(dat.c_str(), &data) != 0) {
+    throw ThesaurusError(ThesaurusError::Kind::kSystem, dat, std::strerror(errno));
+  }
+  senses_ = std::make_unique<SenseFile>(
+      path, size(), [this](std::size_t i) { return wordvane_->entryWord(static_cast<int>(i)); },
+      static_cast<std::uint64_t>(data.st_size));
 }
 
 void Thesaurus::Impl::openForms(const ThesaurusOptions& options) {
@@ -289,13 +304,16 @@ std::size_t Thesaurus::Impl::firstNotBelow(Below below) const {
   return static_cast<std::size_t>(low);
 }
 
-bool Thesaurus::Impl::isFileEntry(const std::string& fileWord) const {
+std::optional<std::size_t> Thesaurus::Impl::placeOf(const std::string& fileWord) const {
   // The index is in byte order wherever lookups work; a NUL cannot be in an entry.
-  if (fileWord.find('\0') != std::string::npos) return false;
+  if (fileWord.find('\0') != std::string::npos) return std::nullopt;
   const char* word = fileWord.c_str();
   std::size_t at = firstNotBelow([word](const char* entry) { return std::strcmp(entry, word) < 0; });
-  return at < size() && std::strcmp(wordvane_->entryWord(static_cast<int>(at)), word) == 0;
+  if (at < size() && std::strcmp(wordvane_->entryWord(static_cast<int>(at)), word) == 0) return at;
+  return std::nullopt;
 }
+
+bool Thesaurus::Impl::isFileEntry(const std::string& fileWord) const { return placeOf(fileWord).has_value(); }
 
 bool Thesaurus::Impl::isEntry(std::string_view utf8) const {
   std::optional<std::string> word = toFile(utf8);
@@ -320,15 +338,27 @@ bool Thesaurus::Impl::visitMeanings(std::string_view utf8,
     // too long and kept the first synonym alone.
     std::string_view label =
         gloss.size() > first.size() ? gloss.substr(0, gloss.size() - first.size() - 1) : std::string_view();
-    if (!visit(RawMeaning{label, gloss, entry.synlist, entry.nsyn})) break;
+    if (!visit(RawMeaning{label, gloss, entry.synlist, entry.nsyn, static_cast<std::size_t>(i)})) break;
   }
   return true;
 }
 
 bool Thesaurus::Impl::meanings(std::string_view utf8, std::vector<Meaning>* meanings) const {
   meanings->clear();
+  SenseEntry senses;
+  if (senses_ != nullptr) {
+    std::optional<std::string> word = toFile(utf8);
+    std::optional<std::size_t> place = word ? placeOf(*word) : std::nullopt;
+    if (place) senses_->read(*place, *word, &senses);
+  }
   return visitMeanings(utf8, [&](const RawMeaning& raw) {
     Meaning meaning;
+    if (raw.place < senses.senses.size()) {
+      SenseText& sense = senses.senses[raw.place];
+      meaning.definition = std::move(sense.definition);
+      meaning.examples = std::move(sense.examples);
+      meaning.usage = std::move(sense.usage);
+    }
     meaning.label = toUtf8(raw.label);
     meaning.gloss = toUtf8(raw.gloss);
     for (int k = 0; k < raw.count; ++k) {

@@ -58,11 +58,18 @@ struct Synonym {
 inline constexpr std::string_view kPlainSynonym = "synonym";
 
 // One meaning line: its label ("(adj)"; empty when the line has none), the gloss the
-// core builds from it, and its synonyms in the order of the line.
+// core builds from it (the line's first field: the label and its first synonym), and its
+// synonyms in the order of the line. What it means comes from the thesaurus's senses
+// file (service/sense_file.h) when it has one, and is empty otherwise: the definition,
+// its example sentences, and its usage labels as WordNet names them ("slang", "ethnic
+// slur", "trade name"). A meaning may be written {label, gloss, synonyms}, the rest empty.
 struct Meaning {
   std::string label;
   std::string gloss;
   std::vector<Synonym> synonyms;
+  std::string definition{};
+  std::vector<std::string> examples{};
+  std::vector<std::string> usage{};
 };
 
 // An entry found for a word: the entry's own word, how it was reached, its meanings. A
@@ -78,7 +85,8 @@ inline bool operator==(const Synonym& a, const Synonym& b) {
   return a.text == b.text && a.kind == b.kind;
 }
 inline bool operator==(const Meaning& a, const Meaning& b) {
-  return a.label == b.label && a.gloss == b.gloss && a.synonyms == b.synonyms;
+  return a.label == b.label && a.gloss == b.gloss && a.synonyms == b.synonyms &&
+         a.definition == b.definition && a.examples == b.examples && a.usage == b.usage;
 }
 inline bool operator==(const Entry& a, const Entry& b) {
   return a.found == b.found && a.how == b.how && a.meanings == b.meanings;
@@ -128,6 +136,9 @@ struct ThesaurusOptions {
   // Empty: the one beside the index, else the one in `dataDir`, else WordNet's
   // exception lists in /usr/share/wordnet.
   std::string irregular;
+  // What each meaning means (a file `quorlex wordnet` writes as PREFIX.senses). Empty:
+  // the one beside the index, when there is one.
+  std::string senses;
   // Where installed data is found: the English irregular forms and the stop lists
   // (stop_LANG.txt, as stop_en.txt). Empty: none.
   std::string dataDir;
@@ -145,8 +156,10 @@ struct ThesaurusOptions {
 
 class Thesaurus {
  public:
-  // Opens the pair and, unless turned off, its word forms. Throws ThesaurusError when
-  // either file cannot be read or is no thesaurus, or when a Hunspell dictionary named
+  // Opens the pair, its senses file and, unless turned off, its word forms. Throws
+  // ThesaurusError when either file of the pair cannot be read or is no thesaurus, when
+  // a senses file there cannot be read, is damaged or was made for another pair
+  // (kFormat), or when a Hunspell dictionary named
   // in the options (or by $QUORLEX_HUNSPELL) cannot be loaded. A dictionary merely not
   // installed for the language is no error: see formsAvailable().
   explicit Thesaurus(const ThesaurusOptions& options);

@@ -12,6 +12,7 @@
 
 #include "core/wordvane.h"
 #include "runtime/charset.h"
+#include "service/sense_file.h"
 #include "service/thesaurus.h"
 #include "service/word_forms.h"
 
@@ -28,6 +29,7 @@ struct RawMeaning {
   std::string_view gloss;
   const char* const* synonyms;  // `count` synonyms, each with its note, if any
   int count;
+  std::size_t place;  // among the entry's meaning lines, counting those left out
 
   // Synonym k split from its note.
   RawSynonym synonym(int k) const;
@@ -72,6 +74,9 @@ class Thesaurus::Impl {
 
  private:
   void openForms(const ThesaurusOptions& options);
+  void openSenses(const ThesaurusOptions& options);
+  // The place in the index of `fileWord` (file's character set), when it is an entry.
+  std::optional<std::size_t> placeOf(const std::string& fileWord) const;
   // The first entry for which `below(word)` is false, for a predicate that holds for a
   // first run of the entries in byte order.
   template <typename Below>
@@ -81,6 +86,7 @@ class Thesaurus::Impl {
   std::optional<Converter> toFile_;
   std::optional<Converter> toUtf8_;
   std::unique_ptr<WordForms> forms_;
+  std::unique_ptr<SenseFile> senses_;
 };
 
 }  // namespace quorlex

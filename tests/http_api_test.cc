@@ -56,7 +56,8 @@ class HttpApiTest : public ::testing::Test {
 std::string foxLookup(const std::string& word, const std::string& how) {
   return R"json({"word": ")json" + word + R"json(", "entries": [{"found": "fox", "how": ")json" +
          how + R"json(", "meanings": [{"label": "(noun)", "gloss": "(noun) vixen",
-         "synonyms": [{"text": "vixen", "kind": "synonym"}]}]}]})json";
+         "synonyms": [{"text": "vixen", "kind": "synonym"}],
+         "definition": "", "examples": [], "usage": []}]}]})json";
 }
 
 TEST_F(HttpApiTest, AnswersEachEndpoint) {
@@ -69,7 +70,8 @@ TEST_F(HttpApiTest, AnswersEachEndpoint) {
        "", "", 200,
        R"json({"word": "żółw", "entries": [{"found": "żółw", "how": "exact", "meanings": [
            {"label": "(rzecz.)", "gloss": "(rzecz.) gad (generic term)",
-            "synonyms": [{"text": "gad", "kind": "generic term"}]}]}]})json"},
+            "synonyms": [{"text": "gad", "kind": "generic term"}],
+            "definition": "", "examples": [], "usage": []}]}]})json"},
       {"lookup, nothing found", http::verb::get, "/api/v1/lookup?word=qqqq", "", "", 404,
        R"json({"word": "qqqq", "entries": [], "error": "no entry for 'qqqq'"})json"},
       {"synonym", http::verb::get, "/api/v1/synonym?word=fox&seed=1", "", "", 200,

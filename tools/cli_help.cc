@@ -79,7 +79,10 @@ const std::vector<CommandHelp> kCommands = {
      "Every problem of a thesaurus pair as FILE:LINE: what, then a summary.", {}, false, false},
     {"wordnet", "quorlex wordnet WNDIR -o PREFIX", "a thesaurus pair built from WordNet 3.0",
      "PREFIX.idx and PREFIX.dat built from the WordNet 3.0 database in WNDIR (its\n"
-     "index.* and data.* files).",
+     "index.* and data.* files), each entry's meanings the commonest sense first by\n"
+     "the tag counts of its cntlist.rev (WordNet's order without one); PREFIX.forms,\n"
+     "its irregular forms; PREFIX.senses, each meaning's definition, examples and\n"
+     "usage labels.",
      {{"-o PREFIX", "the output files' prefix (required)"}},
      false, false},
     {"serve",

@@ -6,14 +6,18 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "service/sense_counts.h"
+#include "service/sense_file.h"
 #include "service/thesaurus.h"
 #include "service/word_forms.h"
 #include "tools/atomic_file.h"
+#include "tools/cli_io.h"
 #include "tools/index_builder.h"
 
 namespace quorlex::tools {
@@ -25,7 +29,7 @@ constexpr int kAdjective = 2;
 constexpr std::array<const char*, kParts> kPartNames = {"noun", "verb", "adj", "adv"};
 constexpr std::array<const char*, kParts> kLabels = {"(noun)", "(verb)", "(adj)", "(adv)"};
 
-enum class Relation : std::uint8_t { kHypernym, kSimilar, kAntonym };
+enum class Relation : std::uint8_t { kHypernym, kSimilar, kAntonym, kUsage };
 
 struct Pointer {
   Relation relation;
@@ -36,6 +40,7 @@ struct Pointer {
 };
 
 struct Synset {
+  std::string_view gloss;
   std::uint32_t offset;
   std::uint32_t line;
   std::uint32_t firstWord;
@@ -130,6 +135,12 @@ Status malformed(const std::string& path, std::size_t line, const std::string& w
   return Status::kFileError;
 }
 
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
 std::string_view withoutMarker(std::string_view word) {
   for (std::string_view marker : {"(a)", "(p)", "(ip)"}) {
     if (word.size() > marker.size() && word.substr(word.size() - marker.size()) == marker) {
@@ -162,6 +173,8 @@ bool relationOf(std::string_view symbol, Relation* relation) {
     *relation = Relation::kSimilar;
   } else if (symbol == "!") {
     *relation = Relation::kAntonym;
+  } else if (symbol == ";u") {
+    *relation = Relation::kUsage;
   } else {
     return false;
   }
@@ -235,6 +248,8 @@ Status readPart(Part* part, Progress* progress, std::string* error) {
       part->pointers.push_back(pointer);
     }
     synset.pointerCount = static_cast<std::uint16_t>(part->pointers.size() - synset.firstPointer);
+    std::size_t bar = line.find('|');
+    if (bar != std::string_view::npos) synset.gloss = trimmed(line.substr(bar + 1));
     if (!part->synsets.empty() && part->synsets.back().offset >= synset.offset) {
       return malformed(part->path, number, "synset offsets out of order", error);
     }
@@ -264,6 +279,94 @@ Status resolvePointers(std::array<Part, kParts>* parts, std::string* error) {
     }
   }
   return Status::kOk;
+}
+
+// A synset's gloss split into its definition and its example sentences. The gloss is
+// parts separated by ';' (outside quotes): those beginning with a double quote are
+// examples, the others the definition. A quotation that ends a definition's part after
+// ':', ',' or a parenthesised note ("actor: \"Hemingway favors active constructions\"")
+// is an example too, and so is a later part that has lost its opening quote. Quotations
+// joined by a comma or a space are one example each; an attribution after the closing
+// quote is kept ("... - Shakespeare").
+struct Gloss {
+  std::string definition;
+  std::vector<std::string> examples;
+};
+
+// One quotation without its opening quote: the text up to its closing quote, then its
+// attribution, if any.
+std::string exampleOf(std::string_view quoted) {
+  std::size_t close = quoted.rfind('"');
+  if (close == std::string_view::npos) return std::string(trimmed(quoted));
+  std::string_view attribution = quoted.substr(close + 1);
+  while (!attribution.empty() && (attribution.front() == '-' || attribution.front() == ' ')) {
+    attribution.remove_prefix(1);
+  }
+  std::string example(trimmed(quoted.substr(0, close)));
+  if (!attribution.empty()) example.append(" - ").append(trimmed(attribution));
+  return example;
+}
+
+// The quotations of `quoted` (text after an opening quote), split where a closing quote
+// is followed by a comma or spaces and another opening quote.
+void addExamples(std::string_view quoted, std::vector<std::string>* examples) {
+  for (std::size_t from = 0;;) {
+    std::size_t close = quoted.find('"', from);
+    if (close == std::string_view::npos) break;
+    std::size_t next = close + 1;
+    while (next < quoted.size() && (quoted[next] == ',' || quoted[next] == ' ')) ++next;
+    if (next > close + 1 && next < quoted.size() && quoted[next] == '"') {
+      examples->push_back(exampleOf(quoted.substr(0, close + 1)));
+      quoted.remove_prefix(next + 1);
+      from = 0;
+    } else {
+      from = close + 1;
+    }
+  }
+  if (!trimmed(quoted).empty()) examples->push_back(exampleOf(quoted));
+}
+
+Gloss splitGloss(std::string_view gloss) {
+  std::vector<std::string_view> parts;
+  bool quoted = false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= gloss.size(); ++i) {
+    if (i < gloss.size() && gloss[i] == '"') quoted = !quoted;
+    if (i == gloss.size() || (gloss[i] == ';' && !quoted)) {
+      std::string_view part = trimmed(gloss.substr(start, i - start));
+      if (!part.empty()) parts.push_back(part);
+      start = i + 1;
+    }
+  }
+  Gloss result;
+  auto define = [&result](std::string_view part) {
+    if (!result.definition.empty()) result.definition.append("; ");
+    result.definition.append(part);
+  };
+  for (std::string_view part : parts) {
+    if (part.front() == '"') {
+      addExamples(part.substr(1), &result.examples);
+    } else if (!result.examples.empty()) {
+      if (part.back() == '"') {
+        addExamples(part, &result.examples);
+      } else {
+        define(part);
+      }
+    } else {
+      std::size_t open = part.find('"');
+      std::string_view before = open == std::string_view::npos ? part : trimmed(part.substr(0, open));
+      bool leadIn = part.back() == '"' && open + 1 < part.size() && !before.empty() &&
+                    (before.back() == ':' || before.back() == ',' || before.back() == ')');
+      if (leadIn) {
+        if (before.back() != ')') before = trimmed(before.substr(0, before.size() - 1));
+        define(before);
+        addExamples(part.substr(open + 1), &result.examples);
+      } else {
+        define(part);
+      }
+    }
+  }
+  return result;
 }
 
 bool sameLemma(std::string_view word, std::string_view lemma) {
@@ -300,8 +403,18 @@ class ThesaurusBuilder {
  public:
   explicit ThesaurusBuilder(const std::array<Part, kParts>& parts) : parts_(parts) {}
 
-  // Adds the meanings of one sense of `lemma` (as the index spells it) to its entry.
-  void addSense(std::string_view lemma, int part, std::size_t synsetPlace) {
+  // Adds the meaning of one sense of `lemma` (as the index spells it) to its entry, a
+  // sense the corpus tagged `count` times.
+  void addSense(std::string_view lemma, int part, std::size_t synsetPlace, std::uint32_t count) {
+    auto [slot, added] = places_.try_emplace(std::string(lemma), entries_.size());
+    if (added) {
+      std::string word(lemma);
+      std::replace(word.begin(), word.end(), '_', ' ');
+      entries_.push_back(Entry{std::move(word), 0, {}});
+    }
+    Entry& entry = entries_[slot->second];
+    entry.total += count;
+
     const Part& home = parts_[part];
     const Synset& synset = home.synsets[synsetPlace];
     std::vector<bool> own(synset.wordCount);
@@ -315,37 +428,57 @@ class ThesaurusBuilder {
     if (part == kAdjective) addRelated(home, synset, own, Relation::kSimilar, " (similar term)", &line);
     addRelated(home, synset, own, Relation::kAntonym, " (antonym)", &line);
     if (line.empty()) return;
-
-    auto [slot, added] = places_.try_emplace(std::string(lemma), entries_.size());
-    if (added) {
-      std::string word(lemma);
-      std::replace(word.begin(), word.end(), '_', ' ');
-      entries_.push_back(Entry{std::move(word), 0, std::string()});
-    }
-    Entry& entry = entries_[slot->second];
-    ++entry.meanings;
-    entry.lines.append(line.text()).append("\n");
+    entry.meanings.push_back(EntryMeaning{line.text(), count, static_cast<std::uint8_t>(part),
+                                          static_cast<std::uint32_t>(synsetPlace), usageOf(home, synset, own)});
   }
 
-  // The data file: the encoding line, then the entries in byte order.
-  std::string dataText() {
+  // The data file: the encoding line, then the entries in byte order, each one's
+  // meanings the most tagged first; `senses` gets what they mean, entry by entry.
+  std::string dataText(SenseFileWriter* senses) {
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                  [](const Entry& entry) { return entry.meanings.empty(); }),
+                   entries_.end());
     std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.word < b.word; });
     std::size_t size = 6;
-    for (const Entry& entry : entries_) size += entry.word.size() + 8 + entry.lines.size();
+    for (const Entry& entry : entries_) {
+      size += entry.word.size() + 8;
+      for (const EntryMeaning& meaning : entry.meanings) size += meaning.line.size() + 1;
+    }
     std::string text;
     text.reserve(size);
     text.append("UTF-8\n");
-    for (const Entry& entry : entries_) {
-      text.append(entry.word).append("|").append(std::to_string(entry.meanings)).append("\n").append(entry.lines);
+    SenseEntry described;
+    for (Entry& entry : entries_) {
+      // Stable: untagged senses, and senses tagged alike, keep WordNet's order.
+      std::stable_sort(entry.meanings.begin(), entry.meanings.end(),
+                       [](const EntryMeaning& a, const EntryMeaning& b) { return a.count > b.count; });
+      text.append(entry.word).append("|").append(std::to_string(entry.meanings.size())).append("\n");
+      described.word = entry.word;
+      described.total = entry.total;
+      described.senses.clear();
+      for (EntryMeaning& meaning : entry.meanings) {
+        text.append(meaning.line).append("\n");
+        Gloss gloss = splitGloss(parts_[meaning.part].synsets[meaning.synset].gloss);
+        described.senses.push_back(SenseText{meaning.count, std::move(gloss.definition),
+                                             std::move(gloss.examples), std::move(meaning.usage)});
+      }
+      senses->add(described);
     }
     return text;
   }
 
  private:
+  struct EntryMeaning {
+    std::string line;
+    std::uint32_t count;
+    std::uint8_t part;
+    std::uint32_t synset;
+    std::vector<std::string> usage;
+  };
   struct Entry {
     std::string word;
-    int meanings;
-    std::string lines;
+    std::uint64_t total;  // the tags of every sense, those without a meaning line too
+    std::vector<EntryMeaning> meanings;
   };
 
   void addRelated(const Part& home, const Synset& synset, const std::vector<bool>& own, Relation relation,
@@ -363,13 +496,30 @@ class ThesaurusBuilder {
     }
   }
 
+  // The usage domains of the synset, and of the lemma's own word in it: each target's
+  // first word, underscores as spaces ("ethnic slur").
+  std::vector<std::string> usageOf(const Part& home, const Synset& synset, const std::vector<bool>& own) const {
+    std::vector<std::string> usage;
+    for (std::uint16_t i = 0; i < synset.pointerCount; ++i) {
+      const Pointer& pointer = home.pointers[synset.firstPointer + i];
+      bool ofThisWord = pointer.sourceWord == 0 || own[pointer.sourceWord - 1u];
+      if (pointer.relation != Relation::kUsage || !ofThisWord) continue;
+      const Part& there = parts_[pointer.part];
+      std::string label(there.words[there.synsets[pointer.target].firstWord]);
+      std::replace(label.begin(), label.end(), '_', ' ');
+      if (std::find(usage.begin(), usage.end(), label) == usage.end()) usage.push_back(std::move(label));
+    }
+    return usage;
+  }
+
   const std::array<Part, kParts>& parts_;
   std::unordered_map<std::string, std::size_t> places_;
   std::vector<Entry> entries_;
 };
 
+// `counts` is null for a database without tag counts.
 Status readIndex(const std::string& path, int part, const std::array<Part, kParts>& parts,
-                 ThesaurusBuilder* builder, Progress* progress, std::string* error) {
+                 const SenseCounts* counts, ThesaurusBuilder* builder, Progress* progress, std::string* error) {
   std::string text;
   Status status = readWholeFile(path, &text, error);
   if (status != Status::kOk) return status;
@@ -393,7 +543,8 @@ Status readIndex(const std::string& path, int part, const std::array<Part, kPart
         return malformed(path, number,
                          "sense " + std::to_string(offset) + " is not a synset of " + parts[part].path, error);
       }
-      builder->addSense(lemma, part, static_cast<std::size_t>(place));
+      std::uint32_t count = counts == nullptr ? 0 : counts->count(lemma, static_cast<SenseCounts::Part>(part), i + 1);
+      builder->addSense(lemma, part, static_cast<std::size_t>(place), count);
     }
     return Status::kOk;
   });
@@ -413,9 +564,22 @@ Status buildFromWordNet(const std::string& wnDir, const std::string& outPrefix, 
   Status status = resolvePointers(&parts, error);
   if (status != Status::kOk) return status;
 
+  // A database without tag counts keeps WordNet's order of meanings.
+  std::optional<SenseCounts> counts;
+  try {
+    counts = SenseCounts::readFile(wnDir + "/cntlist.rev");
+  } catch (const ThesaurusError& failure) {
+    if (failure.kind() != ThesaurusError::Kind::kNotFound) {
+      *error = failure.what();
+      return Status::kFileError;
+    }
+    report(failure.path() + ": no sense tag counts, so meanings are in WordNet's order");
+  }
+
   ThesaurusBuilder builder(parts);
   for (int i = 0; i < kParts; ++i) {
-    status = readIndex(wnDir + "/index." + kPartNames[i], i, parts, &builder, &progress, error);
+    status = readIndex(wnDir + "/index." + kPartNames[i], i, parts, counts ? &*counts : nullptr, &builder,
+                       &progress, error);
     if (status != Status::kOk) return status;
   }
 
@@ -430,12 +594,14 @@ Status buildFromWordNet(const std::string& wnDir, const std::string& outPrefix, 
     }
   }
 
-  std::string data = builder.dataText();
+  SenseFileWriter senses;
+  std::string data = builder.dataText(&senses);
   std::string index;
   status = buildIndexFromBytes(outPrefix + ".dat", data, &index, error);
   if (status == Status::kOk && !forms.empty()) {
     status = writeFileAtomically(outPrefix + ".forms", forms, error);
   }
+  if (status == Status::kOk) status = writeFileAtomically(outPrefix + ".senses", senses.text(data.size()), error);
   if (status == Status::kOk) status = writeFileAtomically(outPrefix + ".dat", data, error);
   if (status == Status::kOk) status = writeFileAtomically(outPrefix + ".idx", index, error);
   return status;

@@ -87,11 +87,20 @@ Synonym = _document(
 Meaning = _document(
     _quorlex.Meaning, """One meaning of an entry: its label, gloss and synonyms.
 
-    Meaning(label, gloss, synonyms) makes one; two are equal when their fields are.
+    Meaning(label, gloss, synonyms, definition="", examples=[], usage=[]) makes one; two
+    are equal when their fields are.
     """,
     label='The part of speech as the data gives it ("(adj)"), or "" when none.',
-    gloss="The gloss the engine builds from the meaning line.",
-    synonyms="A list of Synonym, in the order of the line.")
+    gloss="""The meaning line's raw first field, as the engine builds it: the label and the
+    first synonym ("(verb) travel rapidly (generic term)").""",
+    synonyms="A list of Synonym, in the order of the line.",
+    definition="""What the meaning means ("move fast by using one's feet, ..."), from the
+    thesaurus's senses file (PREFIX.senses, which the English thesaurus has); "" when there
+    is none.""",
+    examples="""A list of str, the definition's example sentences ("The children ran to the
+    store"); an attribution stays after " - ".""",
+    usage="""A list of str, the meaning's usage labels as WordNet names them: "slang",
+    "colloquialism", "archaism", "ethnic slur", "trade name", ...""")
 
 Entry = _document(
     _quorlex.Entry, """An entry found for a word.

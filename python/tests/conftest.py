@@ -58,7 +58,8 @@ def as_json(word, entries):
     return {"word": word, "entries": [
         {"found": e.found, "how": e.how, "meanings": [
             {"label": m.label, "gloss": m.gloss,
-             "synonyms": [{"text": s.text, "kind": s.kind} for s in m.synonyms]}
+             "synonyms": [{"text": s.text, "kind": s.kind} for s in m.synonyms],
+             "definition": m.definition, "examples": m.examples, "usage": m.usage}
             for m in e.meanings]}
         for e in entries]}
 

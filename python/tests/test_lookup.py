@@ -76,6 +76,23 @@ def test_base_forms_membership_and_the_index_in_order(english, polish):
     assert list(english.words(prefix="qzxvq")) == []
 
 
+def test_meanings_say_what_they_mean_the_commonest_first(english):
+    [run] = english.lookup("ran")
+    first = run.meanings[0]
+    assert first.label == "(verb)"
+    assert first.definition == "move fast by using one's feet, with one foot off the ground at any given time"
+    assert first.examples == ["Don't run--you'll be out of breath", "The children ran to the store"]
+    assert first.usage == []
+    assert english.lookup("cop")[0].meanings[0].usage == ["colloquialism"]
+    made = quorlex.Meaning("(noun)", "(noun) x", [], definition="an x", examples=["one x"], usage=["slang"])
+    assert (made.definition, made.examples, made.usage) == ("an x", ["one x"], ["slang"])
+    assert made != quorlex.Meaning("(noun)", "(noun) x", [])
+    assert pickle.loads(pickle.dumps(made)) == made
+    assert "definition='an x'" in repr(made)
+    # A thesaurus without a senses file has none.
+    assert quorlex.Meaning("(noun)", "(noun) x", []).definition == ""
+
+
 def test_results_are_values(english):
     [entry] = english.lookup("happy")
     again = pickle.loads(pickle.dumps(entry))

@@ -1,0 +1,293 @@
+#include "service/sense_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "service/text_file.h"
+#include "service/thesaurus.h"
+
+namespace quorlex {
+
+namespace {
+
+constexpr std::string_view kFirstLine = "# quorlex senses 1";
+constexpr std::size_t kOffsetDigits = 10;
+constexpr std::size_t kOffsetLine = kOffsetDigits + 1;
+// The longest header line the reader looks for; real ones are under 80 bytes.
+constexpr std::size_t kHeaderReadSize = 256;
+
+std::string clean(std::string_view text, char bar) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    if (c == '|') c = bar;
+  }
+  return result;
+}
+
+std::string offsetLine(std::uint64_t offset) {
+  std::string digits = std::to_string(offset);
+  return std::string(kOffsetDigits - std::min(kOffsetDigits, digits.size()), '0') + digits + "\n";
+}
+
+bool parseHex(std::string_view text, std::uint64_t* value) {
+  if (text.size() != 16) return false;
+  std::uint64_t result = 0;
+  for (char c : text) {
+    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (digit < 0) return false;
+    result = result << 4 | static_cast<std::uint64_t>(digit);
+  }
+  *value = result;
+  return true;
+}
+
+std::string hex(std::uint64_t value) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text(16, '0');
+  for (int i = 15; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = kDigits[value & 15];
+  return text;
+}
+
+// The TAB-separated fields of a line.
+std::vector<std::string_view> fieldsOf(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (std::size_t start = 0;;) {
+    std::size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+    if (tab == std::string_view::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+// The next line of `text` from `*pos`, without its LF; false at the end or when the
+// last line has no LF.
+bool nextLine(std::string_view text, std::size_t* pos, std::string_view* line) {
+  std::size_t lf = text.find('\n', *pos);
+  if (lf == std::string_view::npos) return false;
+  *line = text.substr(*pos, lf - *pos);
+  *pos = lf + 1;
+  return true;
+}
+
+bool parseBlock(std::string_view block, std::string_view word, SenseEntry* entry) {
+  std::size_t pos = 0;
+  std::string_view line;
+  if (!nextLine(block, &pos, &line)) return false;
+  std::vector<std::string_view> head = fieldsOf(line);
+  std::uint64_t meanings = 0;
+  if (head.size() != 3 || head[0] != word || !parseDecimal(head[1], &entry->total) ||
+      !parseDecimal(head[2], &meanings) || meanings > block.size()) {
+    return false;
+  }
+  entry->word = std::string(word);
+  entry->senses.resize(static_cast<std::size_t>(meanings));
+  for (SenseText& sense : entry->senses) {
+    if (!nextLine(block, &pos, &line)) return false;
+    std::vector<std::string_view> fields = fieldsOf(line);
+    std::uint64_t count = 0;
+    if (fields.size() < 3 || !parseDecimal(fields[0], &count) || count > UINT32_MAX) return false;
+    sense.count = static_cast<std::uint32_t>(count);
+    for (std::size_t start = 0; !fields[1].empty();) {
+      std::size_t bar = fields[1].find('|', start);
+      sense.usage.emplace_back(fields[1].substr(start, bar == std::string_view::npos ? bar : bar - start));
+      if (bar == std::string_view::npos) break;
+      start = bar + 1;
+    }
+    sense.definition = std::string(fields[2]);
+    sense.examples.assign(fields.begin() + 3, fields.end());
+  }
+  return pos == block.size();
+}
+
+[[noreturn]] void damaged(const std::string& path, const std::string& why) {
+  throw ThesaurusError(ThesaurusError::Kind::kFormat, path, why);
+}
+
+}  // namespace
+
+void WordsHash::add(std::string_view word) {
+  for (char c : word) value_ = (value_ ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+  value_ = (value_ ^ '\n') * 0x100000001b3ULL;
+}
+
+void SenseFileWriter::add(const SenseEntry& entry) {
+  hash_.add(entry.word);
+  offsets_.push_back(blocks_.size());
+  blocks_.append(clean(entry.word, '|'))
+      .append("\t")
+      .append(std::to_string(entry.total))
+      .append("\t")
+      .append(std::to_string(entry.senses.size()))
+      .append("\n");
+  for (const SenseText& sense : entry.senses) {
+    blocks_.append(std::to_string(sense.count)).append("\t");
+    for (std::size_t k = 0; k < sense.usage.size(); ++k) {
+      if (k > 0) blocks_.append("|");
+      blocks_.append(clean(sense.usage[k], '/'));
+    }
+    blocks_.append("\t").append(clean(sense.definition, '|'));
+    for (const std::string& example : sense.examples) blocks_.append("\t").append(clean(example, '|'));
+    blocks_.append("\n");
+  }
+}
+
+std::string SenseFileWriter::text(std::uint64_t dataSize) const {
+  std::string head(kFirstLine);
+  head.append("\nentries ")
+      .append(std::to_string(offsets_.size()))
+      .append(" data ")
+      .append(std::to_string(dataSize))
+      .append(" words ")
+      .append(hex(hash_.value()))
+      .append("\n");
+  std::uint64_t blocksStart = head.size() + offsets_.size() * kOffsetLine;
+  std::string text;
+  text.reserve(blocksStart + blocks_.size());
+  text.append(head);
+  for (std::uint64_t offset : offsets_) text.append(offsetLine(blocksStart + offset));
+  text.append(blocks_);
+  return text;
+}
+
+SenseFile::SenseFile(const std::string& path, std::size_t entryCount, const WordAt& wordAt,
+                     std::uint64_t dataSize)
+    : path_(path), entries_(entryCount) {
+  checkReadable(path);
+  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd_ < 0 || fstat(fd_, &st) != 0) {
+    int error = errno;
+    if (fd_ >= 0) close(fd_);
+    throw ThesaurusError(ThesaurusError::Kind::kSystem, path, std::strerror(error));
+  }
+  // The descriptor is closed by the destructor from here on, which runs only once the
+  // constructor has finished: a refusal closes it itself.
+  try {
+    fileSize_ = static_cast<std::uint64_t>(st.st_size);
+    std::string head;
+    if (!readAt(0, kHeaderReadSize, &head)) damaged(path, std::strerror(errno));
+    std::size_t pos = 0;
+    std::string_view first;
+    std::string_view second;
+    if (!nextLine(head, &pos, &first) || first != kFirstLine) {
+      damaged(path, "not a senses file (its first line is not \"" + std::string(kFirstLine) + "\")");
+    }
+    std::uint64_t entries = 0;
+    std::uint64_t data = 0;
+    std::uint64_t hash = 0;
+    std::vector<std::string_view> fields;
+    if (nextLine(head, &pos, &second)) {
+      for (std::size_t start = 0; start <= second.size();) {
+        std::size_t space = std::min(second.find(' ', start), second.size());
+        fields.push_back(second.substr(start, space - start));
+        start = space + 1;
+      }
+    }
+    if (fields.size() != 6 || fields[0] != "entries" || !parseDecimal(fields[1], &entries) || fields[2] != "data" ||
+        !parseDecimal(fields[3], &data) || fields[4] != "words" || !parseHex(fields[5], &hash)) {
+      damaged(path, "its second line is not \"entries N data BYTES words HASH\"");
+    }
+    if (entries != entryCount) {
+      damaged(path, "made for a thesaurus of " + std::to_string(entries) + " entries, not " +
+                        std::to_string(entryCount));
+    }
+    if (data != dataSize) {
+      damaged(path, "made for a data file of " + std::to_string(data) + " bytes, not " + std::to_string(dataSize));
+    }
+    WordsHash words;
+    for (std::size_t i = 0; i < entryCount; ++i) words.add(wordAt(i));
+    if (words.value() != hash) damaged(path, "made for a thesaurus of other words");
+
+    // The offsets, checked once here so that a read never follows a damaged one.
+    tableStart_ = pos;
+    std::uint64_t blocksStart = tableStart_ + entries_ * kOffsetLine;
+    std::uint64_t previous = blocksStart;
+    constexpr std::size_t kRowsPerRead = 4096;
+    std::string rows;
+    for (std::size_t i = 0; i < entries_; i += kRowsPerRead) {
+      std::size_t count = std::min(kRowsPerRead, entries_ - i);
+      if (!readAt(tableStart_ + i * kOffsetLine, count * kOffsetLine, &rows) || rows.size() != count * kOffsetLine) {
+        damaged(path, "the file ends inside its offsets");
+      }
+      for (std::size_t k = 0; k < count; ++k) {
+        std::uint64_t offset = 0;
+        std::string_view row(rows.data() + k * kOffsetLine, kOffsetLine);
+        bool isFirst = i + k == 0;
+        if (row.back() != '\n' || !parseDecimal(row.substr(0, kOffsetDigits), &offset) ||
+            (isFirst ? offset != blocksStart : offset <= previous) || offset >= fileSize_) {
+          damaged(path, "offset " + std::to_string(i + k + 1) + " is damaged");
+        }
+        previous = offset;
+      }
+    }
+  } catch (...) {
+    close(fd_);
+    throw;
+  }
+}
+
+SenseFile::~SenseFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+SenseFile::SenseFile(SenseFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      fd_(std::exchange(other.fd_, -1)),
+      entries_(other.entries_),
+      tableStart_(other.tableStart_),
+      fileSize_(other.fileSize_) {}
+
+SenseFile& SenseFile::operator=(SenseFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    path_ = std::move(other.path_);
+    fd_ = std::exchange(other.fd_, -1);
+    entries_ = other.entries_;
+    tableStart_ = other.tableStart_;
+    fileSize_ = other.fileSize_;
+  }
+  return *this;
+}
+
+bool SenseFile::readAt(std::uint64_t offset, std::size_t size, std::string* text) const {
+  text->resize(size);
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t got = pread(fd_, text->data() + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  text->resize(done);
+  return true;
+}
+
+bool SenseFile::read(std::size_t i, std::string_view word, SenseEntry* entry) const {
+  *entry = SenseEntry();
+  if (i >= entries_) return false;
+  std::string rows;
+  std::size_t wanted = i + 1 < entries_ ? 2 * kOffsetLine : kOffsetLine;
+  if (!readAt(tableStart_ + i * kOffsetLine, wanted, &rows) || rows.size() != wanted) return false;
+  std::uint64_t start = 0;
+  std::uint64_t end = fileSize_;
+  if (!parseDecimal(std::string_view(rows).substr(0, kOffsetDigits), &start) ||
+      (wanted > kOffsetLine && !parseDecimal(std::string_view(rows).substr(kOffsetLine, kOffsetDigits), &end)) ||
+      end <= start || end > fileSize_) {
+    return false;
+  }
+  std::string block;
+  if (!readAt(start, static_cast<std::size_t>(end - start), &block) || block.size() != end - start) return false;
+  if (parseBlock(block, word, entry)) return true;
+  *entry = SenseEntry();
+  return false;
+}
+
+}  // namespace quorlex

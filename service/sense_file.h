@@ -1,0 +1,106 @@
+// The senses file: what each meaning of a thesaurus means, beside the pair as
+// PREFIX.senses (`quorlex wordnet` writes one for the English thesaurus). Thesaurus
+// reads it entry by entry with positioned reads, as the data file is read; opening it
+// holds nothing of it in memory.
+//
+// The format (UTF-8, LF line ends):
+//
+//   # quorlex senses 1
+//   entries N data BYTES words HASH
+//   OFFSET                       N lines of ten digits: entry i's block, from the file's start
+//   WORD<TAB>TOTAL<TAB>M         a block per index entry, in the index's order
+//   COUNT<TAB>USAGE<TAB>DEFINITION[<TAB>EXAMPLE]...   M lines, one per meaning line of WORD
+//
+// N is the index's number of entries, BYTES the data file's size and HASH (16 hex
+// digits) the FNV-1a hash of the index's words in order, each followed by LF: a senses
+// file made for another pair is refused. TOTAL is the word's tag count (every sense of
+// it in WordNet's sense-tagged corpus), COUNT the meaning's; USAGE its usage labels
+// ("slang", "trade name") separated by '|', empty for none. No text holds a TAB or an LF.
+#ifndef QUORLEX_SERVICE_SENSE_FILE_H_
+#define QUORLEX_SERVICE_SENSE_FILE_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorlex {
+
+// What one meaning line means.
+struct SenseText {
+  std::uint32_t count = 0;
+  std::string definition;
+  std::vector<std::string> examples;
+  std::vector<std::string> usage;
+};
+
+// The senses of one entry, a SenseText for each of its meaning lines in the data file's order.
+struct SenseEntry {
+  std::string word;  // as the index has it
+  std::uint64_t total = 0;
+  std::vector<SenseText> senses;
+};
+
+// FNV-1a over each word followed by LF: the HASH of the format above.
+class WordsHash {
+ public:
+  void add(std::string_view word);
+  std::uint64_t value() const { return value_; }
+
+ private:
+  std::uint64_t value_ = 0xcbf29ce484222325ULL;
+};
+
+// Builds a senses file from its entries, added in the index's order.
+class SenseFileWriter {
+ public:
+  // Tabs and line ends in its texts become spaces, '|' in a usage label a '/'.
+  void add(const SenseEntry& entry);
+  // The file's text, for a data file of `dataSize` bytes.
+  std::string text(std::uint64_t dataSize) const;
+
+ private:
+  std::vector<std::uint64_t> offsets_;  // each block's, from the first block's start
+  std::string blocks_;
+  WordsHash hash_;
+};
+
+class SenseFile {
+ public:
+  // The index's words, by place.
+  using WordAt = std::function<const char*(std::size_t)>;
+
+  // Opens `path` for a pair whose index has `entryCount` words, `wordAt(i)` each, and
+  // whose data file has `dataSize` bytes, and checks its header and its offsets. Throws
+  // ThesaurusError: kNotFound, kPermission or kSystem when it cannot be read, kFormat
+  // when it is no senses file, is damaged, or was made for another pair.
+  SenseFile(const std::string& path, std::size_t entryCount, const WordAt& wordAt, std::uint64_t dataSize);
+  ~SenseFile();
+
+  // Not copyable (it owns the open file); movable.
+  SenseFile(const SenseFile&) = delete;
+  SenseFile& operator=(const SenseFile&) = delete;
+  SenseFile(SenseFile&& other) noexcept;
+  SenseFile& operator=(SenseFile&& other) noexcept;
+
+  // The senses of entry `i`, whose word is `word` (as the index has it). False, with
+  // `*entry` left empty, when its block cannot be read, is damaged or names another word.
+  // Safe to call from several threads at once.
+  bool read(std::size_t i, std::string_view word, SenseEntry* entry) const;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  bool readAt(std::uint64_t offset, std::size_t size, std::string* text) const;
+
+  std::string path_;
+  int fd_ = -1;
+  std::size_t entries_ = 0;
+  std::uint64_t tableStart_ = 0;
+  std::uint64_t fileSize_ = 0;
+};
+
+}  // namespace quorlex
+
+#endif  // QUORLEX_SERVICE_SENSE_FILE_H_

@@ -1,0 +1,204 @@
+// The senses file: written and read back through Thesaurus, refused at opening when it
+// is damaged or made for another pair, and a damaged entry read as one without senses.
+#include "service/sense_file.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "service/entry_json.h"
+#include "service/thesaurus.h"
+#include "tests/testing/temp_dir.h"
+
+namespace quorlex {
+namespace {
+
+using testing::readFile;
+using testing::TempDir;
+
+const std::vector<testing::Entry> kEntries = {
+    {"cold", {"(adj)|chilly|hot (antonym)", "(noun)|common cold"}},
+    {"cop", {"(noun)|policeman"}},
+    {"warm", {"(adj)|lukewarm"}},
+};
+
+std::vector<SenseEntry> senseEntries() {
+  return {
+      {"cold",
+       49,
+       {{35, "having a low temperature", {"a cold climate", "cold water"}, {}},
+        {5, "a mild viral infection", {}, {}}}},
+      {"cop", 20, {{20, "uncomplimentary terms for a policeman", {}, {"colloquialism", "slang"}}}},
+      {"warm", 30, {{30, "having warmth", {"warm milk"}, {}}}},
+  };
+}
+
+std::string senseText(const std::vector<SenseEntry>& entries, std::uint64_t dataSize) {
+  SenseFileWriter writer;
+  for (const SenseEntry& entry : entries) writer.add(entry);
+  return writer.text(dataSize);
+}
+
+// Exact lookups in the pair, its senses file found beside it.
+ThesaurusOptions exactOptions(const testing::ThesaurusFiles& files) {
+  ThesaurusOptions options;
+  options.idx = files.idx;
+  options.dat = files.dat;
+  options.forms = false;
+  return options;
+}
+
+// The pair "th_en_test" and its senses file, as `edit` leaves the file's text.
+struct Fixture {
+  TempDir dir;
+  testing::ThesaurusFiles files = testing::writeThesaurus(dir, "th_en_test", "UTF-8", kEntries);
+  std::string senses = dir.file("th_en_test.senses");
+
+  explicit Fixture(const std::function<void(std::string*)>& edit = [](std::string*) {}) {
+    std::string text = senseText(senseEntries(), readFile(files.dat).size());
+    edit(&text);
+    dir.write("th_en_test.senses", text);
+  }
+
+  Thesaurus open() const { return Thesaurus(exactOptions(files)); }
+};
+
+TEST(SenseFile, FillsEachMeaningOfEachEntry) {
+  Fixture fixture;
+  Thesaurus th = fixture.open();
+  std::vector<Entry> cold = th.lookup("cold");
+  ASSERT_EQ(cold.size(), 1u);
+  ASSERT_EQ(cold[0].meanings.size(), 2u);
+  EXPECT_EQ(cold[0].meanings[0].definition, "having a low temperature");
+  EXPECT_EQ(cold[0].meanings[0].examples, (std::vector<std::string>{"a cold climate", "cold water"}));
+  EXPECT_TRUE(cold[0].meanings[0].usage.empty());
+  EXPECT_EQ(cold[0].meanings[1].definition, "a mild viral infection");
+  EXPECT_TRUE(cold[0].meanings[1].examples.empty());
+  std::vector<Entry> cop = th.lookup("Cop");  // through its lower case
+  ASSERT_EQ(cop.size(), 1u);
+  EXPECT_EQ(cop[0].meanings[0].usage, (std::vector<std::string>{"colloquialism", "slang"}));
+  // The last entry's block ends at the end of the file.
+  EXPECT_EQ(th.lookup("warm")[0].meanings[0].examples, std::vector<std::string>{"warm milk"});
+
+  EXPECT_EQ(entriesJson("cop", cop),
+            "{\"word\":\"cop\",\"entries\":[{\"found\":\"cop\",\"how\":\"lower-case\",\"meanings\":[{\"label\":"
+            "\"(noun)\",\"gloss\":\"(noun) policeman\",\"synonyms\":[{\"text\":\"policeman\",\"kind\":\"synonym\"}],"
+            "\"definition\":\"uncomplimentary terms for a policeman\",\"examples\":[],\"usage\":[\"colloquialism\","
+            "\"slang\"]}]}]}");
+}
+
+TEST(SenseFile, ReadsTheEntryItsWriterWrote) {
+  TempDir dir;
+  std::vector<SenseEntry> entries = senseEntries();
+  entries[0].senses[0].definition = "tab\there, line\nend";
+  entries[1].senses[0].usage = {"a|b"};
+  dir.write("x.senses", senseText(entries, 99));
+  const char* words[] = {"cold", "cop", "warm"};
+  SenseFile file(dir.file("x.senses"), 3, [&](std::size_t i) { return words[i]; }, 99);
+  SenseEntry read;
+  ASSERT_TRUE(file.read(0, "cold", &read));
+  EXPECT_EQ(read.total, 49u);
+  ASSERT_EQ(read.senses.size(), 2u);
+  EXPECT_EQ(read.senses[0].count, 35u);
+  EXPECT_EQ(read.senses[0].definition, "tab here, line end");
+  ASSERT_TRUE(file.read(1, "cop", &read));
+  EXPECT_EQ(read.senses[0].usage, std::vector<std::string>{"a/b"});
+  EXPECT_FALSE(file.read(1, "cold", &read));  // the block is another word's
+  EXPECT_TRUE(read.senses.empty());
+  EXPECT_FALSE(file.read(3, "zebra", &read));
+}
+
+// Refused at opening, naming the file and what is wrong with it.
+TEST(SenseFile, RefusesADamagedFileOrOneOfAnotherPair) {
+  auto replace = [](std::string from, std::string to) {
+    return [from, to](std::string* text) {
+      std::size_t at = text->find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      text->replace(at, from.size(), to);
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void(std::string*)> edit;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"empty", [](std::string* text) { text->clear(); }, "not a senses file"},
+      {"another version", replace("senses 1", "senses 2"), "not a senses file"},
+      {"no second line", [](std::string* text) { text->erase(text->find('\n') + 1); },
+       "its second line is not \"entries N data BYTES words HASH\""},
+      {"a bad hash", replace(" words ", " words x"), "its second line is not"},
+      {"other entries", replace("entries 3", "entries 4"), "made for a thesaurus of 4 entries, not 3"},
+      {"another data file", replace(" data ", " data 1"), "bytes, not "},
+      {"other words",
+       [](std::string* text) {
+         std::vector<SenseEntry> entries = senseEntries();
+         entries[2].word = "worm";
+         std::size_t dataSize = std::stoul(text->substr(text->find(" data ") + 6));
+         *text = senseText(entries, dataSize);
+       },
+       "made for a thesaurus of other words"},
+      {"a letter in an offset", replace("\n00000", "\n0000x"), "offset 1 is damaged"},
+      {"offsets out of order",
+       [](std::string* text) {
+         std::size_t second = text->find('\n', text->find("\n0") + 1) + 1;
+         text->replace(second, 10, "0000000001");
+       },
+       "offset 2 is damaged"},
+      {"an offset past the end",
+       [](std::string* text) { text->replace(text->find("\n0") + 1 + 2 * 11, 10, "0000099999"); },
+       "offset 3 is damaged"},
+      {"cut inside its offsets", [](std::string* text) { text->erase(text->find("\n0") + 15); },
+       "the file ends inside its offsets"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture fixture(c.edit);
+    try {
+      fixture.open();
+      ADD_FAILURE() << "opened";
+    } catch (const ThesaurusError& error) {
+      EXPECT_EQ(error.kind(), ThesaurusError::Kind::kFormat);
+      EXPECT_EQ(error.path(), fixture.senses);
+      EXPECT_NE(error.reason().find(c.reason), std::string::npos) << error.reason();
+    }
+  }
+}
+
+// A block damaged past the offsets is found only when read: that entry has no senses,
+// the others keep theirs.
+TEST(SenseFile, ADamagedEntryHasNoSenses) {
+  Fixture fixture([](std::string* text) { text->replace(text->find("\ncop\t20\t1\n"), 10, "\ncop\t20\t2\n"); });
+  Thesaurus th = fixture.open();
+  std::vector<Entry> cop = th.lookup("cop");
+  ASSERT_EQ(cop.size(), 1u);
+  ASSERT_EQ(cop[0].meanings.size(), 1u);
+  EXPECT_EQ(cop[0].meanings[0].definition, "");
+  EXPECT_EQ(cop[0].meanings[0].gloss, "(noun) policeman");
+  EXPECT_EQ(th.lookup("warm")[0].meanings[0].definition, "having warmth");
+}
+
+TEST(SenseFile, NoneBesideThePairOrOneNamedThatIsMissing) {
+  TempDir dir;
+  testing::ThesaurusFiles files = testing::writeThesaurus(dir, "th_en_test", "UTF-8", kEntries);
+  ThesaurusOptions options = exactOptions(files);
+  Thesaurus th(options);
+  Meaning meaning = th.lookup("cold")[0].meanings[0];
+  EXPECT_EQ(meaning.definition, "");
+  EXPECT_TRUE(meaning.examples.empty());
+  EXPECT_TRUE(meaning.usage.empty());
+
+  options.senses = dir.file("none.senses");
+  try {
+    Thesaurus named(options);
+    ADD_FAILURE() << "opened";
+  } catch (const ThesaurusError& error) {
+    EXPECT_EQ(error.kind(), ThesaurusError::Kind::kNotFound);
+    EXPECT_EQ(error.path(), options.senses);
+  }
+}
+
+}  // namespace
+}  // namespace quorlex

@@ -1,10 +1,9 @@
 # quorlex_tools: what the quorlex command is made of, apart from its command line: the
-# thesaurus file builders, the validator, the thesaurus it opens and the rewrite filter.
+# thesaurus file builders, the thesaurus it opens and the rewrite filter.
 include_guard(GLOBAL)
 
 add_library(quorlex_tools STATIC
   ${CMAKE_CURRENT_LIST_DIR}/atomic_file.cc
-  ${CMAKE_CURRENT_LIST_DIR}/check.cc
   ${CMAKE_CURRENT_LIST_DIR}/cli_io.cc
   ${CMAKE_CURRENT_LIST_DIR}/cli_rewrite.cc
   ${CMAKE_CURRENT_LIST_DIR}/cli_thesaurus.cc

@@ -145,6 +145,7 @@ TEST(Check, FailsOnAFileItCannotRead) {
   TempDir dir;
   std::string idx = dir.write("t.idx", kIndex);
   std::string dat = dir.write("t.dat", kData);
+  std::string fifo = dir.makeFifo("fifo");
   struct Case {
     const char* name;
     std::string idx;
@@ -155,15 +156,18 @@ TEST(Check, FailsOnAFileItCannotRead) {
       {"no index", dir.file("none.idx"), dat, dir.file("none.idx") + ": No such file or directory"},
       {"no data", idx, dir.file("none.dat"), dir.file("none.dat") + ": No such file or directory"},
       {"index is a folder", dir.path(), dat, dir.path() + ": Is a directory"},
+      {"data is a FIFO", idx, fifo, fifo + ": not a thesaurus file: it is a FIFO, not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      checkPair(c.idx, c.dat);
-      ADD_FAILURE() << "checked";
-    } catch (const ThesaurusError& error) {
-      EXPECT_EQ(error.what(), c.error);
-    }
+    quorlex::testing::expectNoWait(fifo, [&] {
+      try {
+        checkPair(c.idx, c.dat);
+        ADD_FAILURE() << "checked";
+      } catch (const ThesaurusError& error) {
+        EXPECT_EQ(error.what(), c.error);
+      }
+    });
   }
 }
 

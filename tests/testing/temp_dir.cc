@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -52,11 +54,17 @@ void expectNoWait(const std::string& fifo, const std::function<void()>& call) {
   }
   ADD_FAILURE() << "waits on the FIFO " << fifo;
   // Opening the writing end fails (ENXIO) until a reader has the FIFO open.
-  while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+  for (int tries = 0; tries < 500; ++tries) {
     int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
     if (writer >= 0) close(writer);
+    if (done.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready) {
+      done.get();
+      return;
+    }
   }
-  done.get();
+  // Not waiting on the FIFO, then: reading without end, which no thread can stop.
+  std::fprintf(stderr, "the call still runs with its FIFO freed: it reads without end\n");
+  std::_Exit(1);
 }
 
 ThesaurusFiles writeThesaurus(const TempDir& dir, const std::string& prefix,

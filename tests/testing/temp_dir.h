@@ -46,7 +46,8 @@ ThesaurusFiles writeThesaurus(const TempDir& dir, const std::string& prefix,
 
 // Runs `call` in a thread of its own and waits for it. A call still running after a
 // while, taken to wait on the FIFO at `fifo` for a writer that never comes, fails the
-// test and is set free by opening the FIFO's other end, so that the test ends anyway.
+// test and is set free by opening the FIFO's other end, so that the test ends anyway;
+// one that runs on even so (reading a device without end) ends the process, failing.
 void expectNoWait(const std::string& fifo, const std::function<void()>& call);
 
 // Reads a whole file; empty when it cannot be read.

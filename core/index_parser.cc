@@ -329,11 +329,9 @@ IndexStatus loadIndex(int fd, ParsedIndex* index) {
     // Any other line takes the general way.
     text.takeLine(&line);
     if (line.length == 0) break;
-    const void* bar = std::memchr(line.text, '|', line.length);
-    if (bar == nullptr) continue;
-    std::size_t wordLength = static_cast<std::size_t>(static_cast<const char*>(bar) - line.text);
-    builder.add(line.text, wordLength,
-                static_cast<std::uint32_t>(parseAtoi(static_cast<const char*>(bar) + 1, line.text + line.length)));
+    KeyedLine entry;
+    if (!splitKeyedLine(line.text, line.length, &entry)) continue;
+    builder.add(entry.key.data(), entry.key.size(), static_cast<std::uint32_t>(entry.number));
   }
 
   index->encoding = encoding.release();

@@ -24,6 +24,17 @@ LinePiece takeLine(const char* data, std::size_t size, int nc) {
   return LinePiece{data, strippedLength(data, n), consumed};
 }
 
+bool splitKeyedLine(const char* text, std::size_t length, KeyedLine* line) {
+  const void* bar = std::memchr(text, '|', length);
+  if (bar == nullptr) return false;
+  const char* rest = static_cast<const char*>(bar) + 1;
+  const char* end = text + length;
+  line->key = std::string_view(text, static_cast<std::size_t>(rest - 1 - text));
+  line->rest = std::string_view(rest, static_cast<std::size_t>(end - rest));
+  line->number = parseAtoi(rest, end);
+  return true;
+}
+
 void FileLineReader::fill(std::size_t want) {
   if (begin_ > 0) {
     std::memmove(buffer_, buffer_ + begin_, end_ - begin_);

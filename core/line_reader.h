@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace quorlex {
 
@@ -22,6 +23,17 @@ struct LinePiece {
 // The line at the front of the `size` bytes at `data`.
 // REQUIRES: size > 0 and nc > 1.
 LinePiece takeLine(const char* data, std::size_t size, int nc);
+
+// A line of the shape both files key their entries by: an index entry "word|offset"
+// and a data entry's header "word|count".
+struct KeyedLine {
+  std::string_view key;   // every byte before the first '|'
+  std::string_view rest;  // every byte after it
+  int number;             // `rest` read as atoi reads it: the offset, or the count
+};
+
+// The line of `length` bytes at `text` split at its first '|'; false when it has none.
+bool splitKeyedLine(const char* text, std::size_t length, KeyedLine* line);
 
 // Reads the lines of a file from a byte position with positioned reads, so readers on
 // one descriptor never disturb each other. Holds at most one line limit of bytes.

@@ -109,9 +109,9 @@ int Wordvane::Lookup(const char* pText, int len, mentry** pme) const {
   const char* line = nullptr;
   int length = reader.readLine(kDataLineLimit, &line);
   if (length < 0) return 0;
-  const char* bar = static_cast<const char*>(std::memchr(line, '|', static_cast<std::size_t>(length)));
-  if (bar == nullptr) return 0;
-  int count = parseAtoi(bar + 1, line + length);
+  KeyedLine header;
+  if (!splitKeyedLine(line, static_cast<std::size_t>(length), &header)) return 0;
+  int count = header.number;
   // Every meaning line takes at least one byte, so a count the rest of the file cannot
   // hold marks a corrupt entry, not a reason to allocate.
   if (count <= 0 || !reader.holdsAtLeast(static_cast<std::uint64_t>(count))) return 0;

@@ -109,10 +109,12 @@ class Wordvane {
   void __dtor();
 
   // The index entries in file order, for hosts that list or search words themselves:
-  // entryCount() is 0 when the object is empty; entryWord(i) is valid until release.
+  // entryCount() is 0 when the object is empty; entryWord(i) is valid until release;
+  // entryOffset(i) is the data-file position the index gives for word i.
   // REQUIRES: 0 <= i < entryCount().
   int entryCount() const { return nw; }
   const char* entryWord(int i) const { return list[i]; }
+  std::uint32_t entryOffset(int i) const { return offst[i]; }
 
  protected:
   // Closes the data file and releases the index and the encoding text.

@@ -15,7 +15,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "runtime/random.h"
-#include "tools/check.h"
+#include "service/check.h"
 #include "tools/cli_io.h"
 #include "tools/cli_rewrite.h"
 #include "tools/cli_thesaurus.h"
@@ -74,14 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // An English name, so that word forms (WordNet's rules, Hunspell's checks) take part.
   std::string idx = fuzz::writeScratchFile("th_en_US_tools.idx", index);
   std::string dat = fuzz::writeScratchFile("th_en_US_tools.dat", dataText);
-  tools::CheckReport report;
-  std::string error;
-  tools::Status checked = tools::checkPair(idx, dat, &report, &error);
-  QUORLEX_FUZZ_CHECK(checked == tools::Status::kOk || checked == tools::Status::kNotFound ||
-                     checked == tools::Status::kFileError);
-  QUORLEX_FUZZ_CHECK((checked == tools::Status::kOk) == (report.problems.empty() && error.empty()));
+  for (const std::string& problem : quorlex::checkPair(idx, dat).problems) {
+    QUORLEX_FUZZ_CHECK(problem.rfind(idx + ":", 0) == 0 || problem.rfind(dat + ":", 0) == 0);
+  }
 
   tools::CommandThesaurus thesaurus;
+  std::string error;
   if (thesaurus.open(tools::PairPaths{idx, dat}, tools::FormsOptions{false, tinyDictionary()}, &error) !=
       tools::Status::kOk) {
     return 0;

@@ -22,7 +22,7 @@
 #include "runtime/random.h"
 #include "service/rewrite.h"
 #include "service/thesaurus.h"
-#include "tools/check.h"
+#include "service/check.h"
 
 namespace py = pybind11;
 
@@ -425,16 +425,10 @@ PYBIND11_MODULE(_quorlex, m) {
   m.def(
       "check",
       [](const std::string& idx, const std::string& dat) {
-        quorlex::tools::CheckReport report;
-        std::string error;
-        quorlex::tools::Status status;
+        quorlex::CheckReport report;
         {
           py::gil_scoped_release release;
-          status = quorlex::tools::checkPair(idx, dat, &report, &error);
-        }
-        if (status == quorlex::tools::Status::kFileError) {
-          PyErr_SetObject(PyExc_OSError, lenientText(error).ptr());
-          throw py::error_already_set();
+          report = quorlex::checkPair(idx, dat);
         }
         py::list problems;
         for (const std::string& problem : report.problems) problems.append(lenientText(problem));

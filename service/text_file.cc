@@ -9,14 +9,14 @@
 
 namespace quorlex {
 
-namespace {
-
-[[noreturn]] void fail(const std::string& path, int error) {
+void throwFileError(const std::string& path, int error) {
   ThesaurusError::Kind kind = error == ENOENT || error == ENOTDIR ? ThesaurusError::Kind::kNotFound
                               : error == EACCES || error == EPERM ? ThesaurusError::Kind::kPermission
                                                                   : ThesaurusError::Kind::kSystem;
   throw ThesaurusError(kind, path, std::strerror(error));
 }
+
+namespace {
 
 struct CloseFile {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -25,7 +25,7 @@ using File = std::unique_ptr<std::FILE, CloseFile>;
 
 File openReadable(const std::string& path) {
   File file(std::fopen(path.c_str(), "rb"));
-  if (!file) fail(path, errno);
+  if (!file) throwFileError(path, errno);
   return file;
 }
 
@@ -35,7 +35,7 @@ void checkReadable(const std::string& path) {
   File file = openReadable(path);
   // A folder opens, and fails at the first read (EISDIR).
   std::getc(file.get());
-  if (std::ferror(file.get())) fail(path, errno);
+  if (std::ferror(file.get())) throwFileError(path, errno);
 }
 
 std::string readTextFile(const std::string& path) {
@@ -44,7 +44,7 @@ std::string readTextFile(const std::string& path) {
   char buffer[64 * 1024];
   std::size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, got);
-  if (std::ferror(file.get())) fail(path, errno);
+  if (std::ferror(file.get())) throwFileError(path, errno);
   return text;
 }
 

@@ -10,6 +10,10 @@
 
 namespace quorlex {
 
+// Throws the ThesaurusError for `path` that the system's `error` (an errno) gives:
+// kNotFound, kPermission, or kSystem for any other, with strerror as the reason.
+[[noreturn]] void throwFileError(const std::string& path, int error);
+
 // Throws ThesaurusError (kNotFound, kPermission, or kSystem for a folder or a read
 // error) unless `path` can be opened and read.
 void checkReadable(const std::string& path);

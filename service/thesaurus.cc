@@ -13,6 +13,7 @@
 #include "runtime/culture.h"
 #include "service/resolver.h"
 #include "service/text_file.h"
+#include "service/thesaurus_file.h"
 #include "service/thesaurus_impl.h"
 
 namespace quorlex {
@@ -107,37 +108,6 @@ std::string stopListIn(const std::string& folder, const std::string& language) {
   return "";
 }
 
-// The core reads the index's declared count (its second line) with atoi and fails on a
-// negative one, with its own error lines on stderr; this says so first, as an error of
-// the file.
-void checkDeclaredCount(const std::string& idx) {
-  std::FILE* file = std::fopen(idx.c_str(), "rb");
-  if (file == nullptr) return;
-  std::string count;
-  int line = 0;
-  for (int c; line < 2 && (c = std::getc(file)) != EOF;) {
-    if (c == '\n') {
-      ++line;
-    } else if (line == 1 && count.size() < 64) {
-      count.push_back(static_cast<char>(c));
-    }
-  }
-  std::fclose(file);
-  if (std::atoi(count.c_str()) < 0) {
-    throw ThesaurusError(ThesaurusError::Kind::kFormat, idx,
-                         "not a thesaurus index: it declares a negative count of entries");
-  }
-}
-
-// The character set the index's first line names: without a byte-order mark and blanks.
-std::string charsetOf(std::string_view encoding) {
-  if (encoding.substr(0, 3) == "\xEF\xBB\xBF") encoding.remove_prefix(3);
-  auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!encoding.empty() && blank(encoding.front())) encoding.remove_prefix(1);
-  while (!encoding.empty() && blank(encoding.back())) encoding.remove_suffix(1);
-  return std::string(encoding);
-}
-
 // A trailing parenthesised note: "joyful (similar term)" is "joyful" of the kind
 // "similar term"; the kind is empty for a synonym without one.
 RawSynonym splitNote(std::string_view text) {
@@ -204,13 +174,17 @@ ThesaurusOptions ThesaurusOptions::forPrefix(const std::string& prefix) {
 // ## Impl
 
 Thesaurus::Impl::Impl(const ThesaurusOptions& options) : idx(options.idx), dat(options.dat) {
-  checkReadable(idx);
-  checkReadable(dat);
-  checkDeclaredCount(idx);
-  wordvane_ = std::make_unique<Wordvane>(idx.c_str(), dat.c_str());
+  ThesaurusFile indexFile(idx);
+  ThesaurusFile dataFile(dat);
+  // Checked before the core loads it, which would take a file of any other kind for an
+  // empty index, and a negative count for a reason to write its own error lines.
+  checkIndexFormat(indexFile);
+  // The core opens the files checked here, not whatever the paths name by now.
+  wordvane_ = std::make_unique<Wordvane>(indexFile.reopenPath().c_str(), dataFile.reopenPath().c_str());
   if (wordvane_->get_th_encoding() == nullptr) {
     throw ThesaurusError(ThesaurusError::Kind::kSystem, idx, "the thesaurus could not be loaded");
   }
+  checkDataFormat(dataFile, *wordvane_);
   charset = charsetOf(wordvane_->get_th_encoding());
   toFile_ = Converter::open("UTF-8", charset, Converter::Failure::kReject);
   toUtf8_ = Converter::open(charset, "UTF-8", Converter::Failure::kReplace, kReplacement);

@@ -157,11 +157,14 @@ struct ThesaurusOptions {
 class Thesaurus {
  public:
   // Opens the pair, its senses file and, unless turned off, its word forms. Throws
-  // ThesaurusError when either file of the pair cannot be read or is no thesaurus, when
-  // a senses file there cannot be read, is damaged or was made for another pair
-  // (kFormat), or when a Hunspell dictionary named
-  // in the options (or by $QUORLEX_HUNSPELL) cannot be loaded. A dictionary merely not
-  // installed for the language is no error: see formsAvailable().
+  // ThesaurusError when either file cannot be read, or when a Hunspell dictionary named in
+  // the options (or by $QUORLEX_HUNSPELL) cannot be loaded; kFormat when a file is not a
+  // regular file or is no thesaurus: an index whose first line names no character set,
+  // whose second is no count, or whose first entry lines are not "word|offset"; a data
+  // file whose first line names no character set, or where the index's first entry, its
+  // last and a few between do not begin "word|count" for their word; a senses file that
+  // is damaged or was made for another pair. A dictionary merely not installed for the
+  // language is no error: see formsAvailable().
   explicit Thesaurus(const ThesaurusOptions& options);
   ~Thesaurus();
 

@@ -1,13 +1,14 @@
-#include "tools/check.h"
+#include "service/check.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "service/thesaurus.h"
 #include "tests/testing/temp_dir.h"
 
-namespace quorlex::tools {
+namespace quorlex {
 namespace {
 
 using quorlex::testing::TempDir;
@@ -18,7 +19,6 @@ const std::string kData = "UTF-8\ncat|2\n(noun)|feline|kitty\n(verb)|vomit\ndog|
 const std::string kIndex = "UTF-8\n2\ncat|6\ndog|45\n";
 
 struct Result {
-  Status status;
   std::vector<std::string> problems;  // with the folder taken out of each path
   std::string summary;
 };
@@ -26,9 +26,8 @@ struct Result {
 Result check(const TempDir& dir, const std::string& index, const std::string& data) {
   dir.write("t.idx", index);
   dir.write("t.dat", data);
-  CheckReport report;
-  std::string error;
-  Result result{checkPair(dir.file("t.idx"), dir.file("t.dat"), &report, &error), {}, {}};
+  CheckReport report = checkPair(dir.file("t.idx"), dir.file("t.dat"));
+  Result result;
   const std::string folder = dir.path() + "/";
   auto local = [&](std::string text) {
     for (std::size_t at; (at = text.find(folder)) != std::string::npos;) text.erase(at, folder.size());
@@ -129,7 +128,6 @@ TEST(Check, ReportsEveryKindOfProblemWhereTheLibraryMeetsIt) {
     SCOPED_TRACE(c.name);
     Result result = check(dir, c.index, c.data);
     EXPECT_EQ(result.problems, c.problems);
-    EXPECT_EQ(result.status, c.problems.empty() ? Status::kOk : Status::kNotFound);
   }
 }
 
@@ -147,6 +145,7 @@ TEST(Check, FailsOnAFileItCannotRead) {
   TempDir dir;
   std::string idx = dir.write("t.idx", kIndex);
   std::string dat = dir.write("t.dat", kData);
+  std::string fifo = dir.makeFifo("fifo");
   struct Case {
     const char* name;
     std::string idx;
@@ -157,17 +156,20 @@ TEST(Check, FailsOnAFileItCannotRead) {
       {"no index", dir.file("none.idx"), dat, dir.file("none.idx") + ": No such file or directory"},
       {"no data", idx, dir.file("none.dat"), dir.file("none.dat") + ": No such file or directory"},
       {"index is a folder", dir.path(), dat, dir.path() + ": Is a directory"},
+      {"data is a FIFO", idx, fifo, fifo + ": not a thesaurus file: it is a FIFO, not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CheckReport report;
-    report.summary = "untouched";
-    std::string error;
-    EXPECT_EQ(checkPair(c.idx, c.dat, &report, &error), Status::kFileError);
-    EXPECT_EQ(error, c.error);
-    EXPECT_EQ(report.summary, "untouched");
+    quorlex::testing::expectNoWait(fifo, [&] {
+      try {
+        checkPair(c.idx, c.dat);
+        ADD_FAILURE() << "checked";
+      } catch (const ThesaurusError& error) {
+        EXPECT_EQ(error.what(), c.error);
+      }
+    });
   }
 }
 
 }  // namespace
-}  // namespace quorlex::tools
+}  // namespace quorlex

@@ -3,8 +3,10 @@
 // errors as values, and the rewrite's rules.
 #include "service/thesaurus.h"
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,7 @@ TEST(Thesaurus, LookupSaysHowAndSplitsKinds) {
 TEST(Thesaurus, ErrorsNameTheFileAndTheReason) {
   TempDir dir;
   std::string negative = dir.write("neg.idx", "UTF-8\n-1\n");
+  std::string empty = dir.write("empty.idx", "UTF-8\n0\n");
   dir.write("neg.dat", "UTF-8\n");
   struct Case {
     std::string idx;
@@ -124,7 +127,7 @@ TEST(Thesaurus, ErrorsNameTheFileAndTheReason) {
       {dir.file("missing.idx"), "", ThesaurusError::Kind::kNotFound},
       {dir.path(), "", ThesaurusError::Kind::kSystem},  // a folder
       {negative, "", ThesaurusError::Kind::kFormat},
-      {negative.substr(0, negative.size() - 4) + ".dat", dir.file("nothing"), ThesaurusError::Kind::kNotFound},
+      {empty, dir.file("nothing"), ThesaurusError::Kind::kNotFound},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.idx);
@@ -142,6 +145,186 @@ TEST(Thesaurus, ErrorsNameTheFileAndTheReason) {
       EXPECT_EQ(error.kind(), c.kind);
       EXPECT_NE(std::string(error.what()).find(error.path()), std::string::npos);
     }
+  }
+}
+
+// Issue 17: a pair that is no thesaurus opened as an empty one, and every word was
+// "not found".
+TEST(Thesaurus, RefusesFilesThatAreNoThesaurus) {
+  const std::string idx = testing::readFile("data/en_small.idx");
+  const std::string dat = testing::readFile("data/en_small.dat");
+  std::mt19937 random(17);
+  std::string noise;
+  for (int i = 0; i < 4096; ++i) noise.push_back(static_cast<char>(random()));
+  struct Case {
+    const char* name;
+    std::string idx;
+    std::string dat;
+    const char* named;   // the file refused: "t.idx" or "t.dat"
+    std::string reason;  // how the reason begins
+  };
+  const Case cases[] = {
+      {"files swapped", dat, idx, "t.idx",
+       "not a thesaurus index: its line 2, \"alone|1\", is not a count of entries"},
+      {"the data file for both", dat, dat, "t.idx", "not a thesaurus index: its line 2, \"alone|1\""},
+      {"the index for both", idx, idx, "t.dat",
+       "not a thesaurus data file: the index puts \"alone\" at byte 6, where it reads \"12\", not the header "
+       "\"alone|COUNT\" of that entry"},
+      {"the data file of another pair", idx, testing::readFile("data/de_latin1.dat"), "t.dat",
+       "not a thesaurus data file: the index puts \"alone\" at byte 6, where it reads \"9-1\""},
+      {"a password file", "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n", dat,
+       "t.idx",
+       "not a thesaurus index: its line 2, \"daemon:x:1:1:daemon:/usr/sbin:/usr/sbin/...\", is not a count of "
+       "entries"},
+      {"prose", "The quick brown fox\njumps over the lazy dog.\n", dat, "t.idx",
+       "not a thesaurus index: its first line, \"The quick brown fox\", names no character set"},
+      {"an image", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), dat, "t.idx",
+       "not a thesaurus index: its first line, \"\\x89PNG\", names no character set"},
+      {"random bytes for the index", noise, dat, "t.idx", "not a thesaurus index: "},
+      {"random bytes for the data", idx, noise, "t.dat", "not a thesaurus data file: "},
+      {"a program for the data", idx, std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10), "t.dat",
+       "not a thesaurus data file: its first line, \"\\x7FELF\\x02\\x01\\x01\", names no character set"},
+      {"an empty index", "", dat, "t.idx", "not a thesaurus index: the file is empty"},
+      {"an empty data file", idx, "", "t.dat", "not a thesaurus data file: the file is empty"},
+      {"blank lines for a data file", idx, "\n\n\n", "t.dat",
+       "not a thesaurus data file: its first line, \"\", names no character set"},
+      {"no count line", "UTF-8\n", dat, "t.idx", "not a thesaurus index: it ends before its count line (line 2)"},
+      {"a word for the count", "UTF-8\ntwelve\nalone|6\n", dat, "t.idx",
+       "not a thesaurus index: its line 2, \"twelve\", is not a count of entries"},
+      {"a count and words", "UTF-8\n12 entries\nalone|6\n", dat, "t.idx",
+       "not a thesaurus index: its line 2, \"12 entries\", is not a count of entries"},
+      {"an empty count line", "UTF-8\n\nalone|6\n", dat, "t.idx", "not a thesaurus index: its line 2, \"\""},
+      {"a negative count", "UTF-8\n-1\nalone|6\n", dat, "t.idx",
+       "not a thesaurus index: it declares a negative count of entries"},
+      {"a count past 32 bits", "UTF-8\n99999999999\nalone|6\n", dat, "t.idx",
+       "not a thesaurus index: it declares more entries (99999999999) than it can hold"},
+      {"a count and no entries", "UTF-8\n3\n", dat, "t.idx", "not a thesaurus index: it declares 3 entries but holds none"},
+      {"a count and an empty line", "UTF-8\n1\n\nalone|6\n", dat, "t.idx",
+       "not a thesaurus index: it declares 1 entry but holds none"},
+      {"entries without offsets", "UTF-8\n2\nalone\nbig\n", dat, "t.idx",
+       "not a thesaurus index: its line 3, \"alone\", is not an entry \"word|offset\""},
+      {"an offset that is no number", "UTF-8\n2\nalone|6\nbig|x23\n", dat, "t.idx",
+       "not a thesaurus index: its line 4, \"big|x23\", is not an entry \"word|offset\""},
+      {"the first entry at another's place", "UTF-8\n2\nalone|23\nbig|23\n", dat, "t.dat",
+       "not a thesaurus data file: the index puts \"alone\" at byte 23, where it reads \"big|1\", not the header "
+       "\"alone|COUNT\" of that entry"},
+      {"the last entry past the end", "UTF-8\n2\nalone|6\nbig|9999\n", dat, "t.dat",
+       "not a thesaurus data file: the index puts \"big\" at byte 9999, past its end (" +
+           std::to_string(dat.size()) + " bytes)"},
+      {"an entry at a meaning line", "UTF-8\n1\nalone|14\n", dat, "t.dat",
+       "not a thesaurus data file: the index puts \"alone\" at byte 14, where it reads \"solitary\""},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThesaurusOptions options;
+    options.idx = dir.write("t.idx", c.idx);
+    options.dat = dir.write("t.dat", c.dat);
+    options.forms = false;
+    try {
+      Thesaurus th(options);
+      ADD_FAILURE() << "opened, with " << th.size() << " entries";
+    } catch (const ThesaurusError& error) {
+      EXPECT_EQ(error.kind(), ThesaurusError::Kind::kFormat);
+      EXPECT_EQ(error.path(), dir.file(c.named));
+      EXPECT_EQ(error.reason().substr(0, c.reason.size()), c.reason) << error.reason();
+    }
+  }
+}
+
+// Pairs the world holds, odd as some are, open as before.
+TEST(Thesaurus, OpensEveryRealPair) {
+  TempDir dir;
+  std::filesystem::create_symlink(std::filesystem::absolute("data/en_small.idx"), dir.file("link.idx"));
+  std::filesystem::create_symlink(std::filesystem::absolute("data/en_small.dat"), dir.file("link.dat"));
+  const std::string cat = "UTF-8\ncat|1\n(noun)|feline\n";
+  struct Case {
+    const char* name;
+    std::string idx;  // the bytes of the index, or a path in data/ or dir
+    std::string dat;
+    bool paths;
+    std::string word;  // found; empty: the thesaurus is empty
+  };
+  const Case cases[] = {
+      {"the small English pair", "data/en_small.idx", "data/en_small.dat", true, "fox"},
+      {"ISO8859-1", "data/de_latin1.idx", "data/de_latin1.dat", true, "\xC3\xBC" "ber"},
+      {"ISO8859-2", "data/pl_latin2.idx", "data/pl_latin2.dat", true, "\xC5\xBC\xC3\xB3\xC5\x82w"},
+      {"a character set iconv does not know", "data/unknown_charset.idx", "data/unknown_charset.dat", true, "cat"},
+      {"byte-order marks", "data/bom.idx", "data/bom.dat", true, "caf\xC3\xA9"},
+      {"symbolic links", dir.file("link.idx"), dir.file("link.dat"), true, "fox"},
+      {"a duplicated entry", "UTF-8\n2\ncat|6\ncat|6\n", cat, false, "cat"},
+      {"a word with two entries", "UTF-8\n2\ncat|6\ncat|26\n", cat + "cat|1\n(noun)|tabby\n", false, "cat"},
+      {"CRLF lines", "UTF-8\r\n1\r\ncat|7\r\n", "UTF-8\r\ncat|1\r\n(noun)|feline\r\n", false, "cat"},
+      {"no final line ends", "UTF-8\n1\ncat|6", cat.substr(0, cat.size() - 1), false, "cat"},
+      {"blanks around the count", "UTF-8\n 1 \ncat|6\n", cat, false, "cat"},
+      {"a count above the entries", "UTF-8\n5\ncat|6\n", cat, false, "cat"},
+      {"a count below the entries", "UTF-8\n1\ncat|6\ndog|6\n", cat, false, "cat"},
+      {"no entries", "UTF-8\n0\n", "UTF-8\n", false, ""},
+      {"an offset that wraps in 32 bits", "UTF-8\n1\ncat|4294967302\n", cat, false, "cat"},
+      {"blanks around the character set", " UTF-8 \n1\ncat|8\n", " UTF-8 \ncat|1\n(noun)|feline\n", false, "cat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThesaurusOptions options;
+    options.idx = c.paths ? c.idx : dir.write("t.idx", c.idx);
+    options.dat = c.paths ? c.dat : dir.write("t.dat", c.dat);
+    options.forms = false;
+    try {
+      Thesaurus th(options);
+      EXPECT_EQ(th.idxPath(), options.idx);
+      if (c.word.empty()) {
+        EXPECT_EQ(th.size(), 0u);
+      } else {
+        EXPECT_FALSE(th.lookup(c.word).empty());
+      }
+    } catch (const ThesaurusError& error) {
+      ADD_FAILURE() << error.what();
+    }
+  }
+}
+
+// Issue 17: a FIFO given as a thesaurus file made the command and the servers wait for
+// ever; a device was read as a file.
+TEST(Thesaurus, RefusesWhatIsNotARegularFile) {
+  TempDir dir;
+  const std::string fifo = dir.makeFifo("fifo");
+  const std::string idx = "data/en_small.idx";
+  const std::string dat = "data/en_small.dat";
+  struct Case {
+    const char* name;
+    std::string idx;
+    std::string dat;
+    std::string named;
+    ThesaurusError::Kind kind;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a FIFO for the index", fifo, dat, fifo, ThesaurusError::Kind::kFormat,
+       "not a thesaurus file: it is a FIFO, not a regular file"},
+      {"a FIFO for the data", idx, fifo, fifo, ThesaurusError::Kind::kFormat,
+       "not a thesaurus file: it is a FIFO, not a regular file"},
+      {"an endless device for the index", "/dev/zero", dat, "/dev/zero", ThesaurusError::Kind::kFormat,
+       "not a thesaurus file: it is a character device, not a regular file"},
+      {"an empty device for the data", idx, "/dev/null", "/dev/null", ThesaurusError::Kind::kFormat,
+       "not a thesaurus file: it is a character device, not a regular file"},
+      {"a folder", dir.path(), dat, dir.path(), ThesaurusError::Kind::kSystem, "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThesaurusOptions options;
+    options.idx = c.idx;
+    options.dat = c.dat;
+    options.forms = false;
+    testing::expectNoWait(fifo, [&] {
+      try {
+        Thesaurus th(options);
+        ADD_FAILURE() << "opened";
+      } catch (const ThesaurusError& error) {
+        EXPECT_EQ(error.kind(), c.kind);
+        EXPECT_EQ(error.path(), c.named);
+        EXPECT_EQ(error.reason(), c.reason);
+      }
+    });
   }
 }
 

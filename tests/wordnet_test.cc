@@ -15,7 +15,7 @@
 #include "core/wordvane.h"
 #include "service/thesaurus.h"
 #include "tests/testing/temp_dir.h"
-#include "tools/check.h"
+#include "service/check.h"
 #include "tools/index_builder.h"
 
 namespace quorlex::tools {
@@ -138,8 +138,8 @@ TEST(WordNet, BuildsOneEntryPerLemmaFromEverySense) {
   std::string index;
   ASSERT_EQ(buildIndex(out.file("en.dat"), &index, &error), Status::kOk) << error;
   EXPECT_EQ(readFile(out.file("en.idx")), index);
-  CheckReport report;
-  EXPECT_EQ(checkPair(out.file("en.idx"), out.file("en.dat"), &report, &error), Status::kOk) << report.summary;
+  CheckReport report = checkPair(out.file("en.idx"), out.file("en.dat"));
+  EXPECT_TRUE(report.problems.empty()) << report.summary;
 }
 
 // What `run` writes on stderr.
@@ -349,8 +349,8 @@ TEST(RealWordNet, BuildsAnEnglishThesaurusThatPassesCheck) {
   ASSERT_EQ(buildFromWordNet(QUORLEX_WORDNET_DIR, out.file("en"), WordNetOptions{}, &error), Status::kOk)
       << error;
 
-  CheckReport report;
-  EXPECT_EQ(checkPair(out.file("en.idx"), out.file("en.dat"), &report, &error), Status::kOk)
+  CheckReport report = checkPair(out.file("en.idx"), out.file("en.dat"));
+  EXPECT_TRUE(report.problems.empty())
       << report.summary << "\n" << (report.problems.empty() ? "" : report.problems.front());
   std::string index = readFile(out.file("en.idx"));
   EXPECT_EQ(index.rfind("UTF-8\n", 0), 0u);

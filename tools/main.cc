@@ -18,9 +18,9 @@
 
 #include "core/wordvane.h"
 #include "runtime/random.h"
+#include "service/check.h"
 #include "service/rewrite.h"
 #include "tools/atomic_file.h"
-#include "tools/check.h"
 #include "tools/cli_help.h"
 #include "tools/cli_io.h"
 #include "tools/cli_lookup.h"
@@ -179,18 +179,18 @@ Status runIndex(const Arguments& arguments, Output* output) {
 
 Status runCheck(const Arguments& arguments, Output* output) {
   CheckReport checked;
-  std::string error;
-  Status status = checkPair(arguments.idxFile, arguments.datFile, &checked, &error);
-  if (status == Status::kFileError) {
-    report(error);
-    return status;
+  try {
+    checked = checkPair(arguments.idxFile, arguments.datFile);
+  } catch (const ThesaurusError& error) {
+    report(error.what());
+    return Status::kFileError;
   }
   for (const std::string& problem : checked.problems) {
     if (!output->write(problem) || !output->write("\n")) break;
   }
   output->write(checked.summary);
   output->write("\n");
-  return finish(output, status);
+  return finish(output, checked.problems.empty() ? Status::kOk : Status::kNotFound);
 }
 
 Status runWordNet(const Arguments& arguments) {

@@ -145,9 +145,9 @@ def _replacement(related, generic, sense, single):
 
 
 def _readable(path):
-    # Opened here so that a missing or forbidden file is the OSError Python itself would
-    # raise, before the engine meets it; without blocking, which a FIFO would. The engine
-    # would wait for a FIFO's writer for ever, so one is turned away.
+    # Opened here so that a missing or forbidden file, or a folder, is the OSError Python
+    # itself would raise, before the engine meets it; without blocking, which a FIFO
+    # would. Any other file that is not a regular one the engine refuses (FormatError).
     descriptor = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
     try:
         mode = os.fstat(descriptor).st_mode
@@ -155,8 +155,6 @@ def _readable(path):
         os.close(descriptor)
     if stat.S_ISDIR(mode):
         raise IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR), path)
-    if stat.S_ISFIFO(mode):
-        raise FormatError(path, "a FIFO, not a file")
 
 
 class Thesaurus:
@@ -428,7 +426,8 @@ def check(idx, dat):
     """The problems of a thesaurus pair, as `quorlex check` reports them: a list of str,
     each "FILE:LINE: what", index file first; [] for a clean pair.
 
-    Raises FileNotFoundError or PermissionError when a file cannot be read.
+    Raises FileNotFoundError or PermissionError when a file cannot be read, FormatError
+    when one is not a regular file (a FIFO, a device).
     """
     idx, dat = _path(idx, "idx"), _path(dat, "dat")
     _readable(idx)

@@ -1,11 +1,13 @@
 """Each way of failing raises its own exception, names the file, and prints nothing."""
 
+import contextlib
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 import textwrap
+import threading
 from pathlib import Path
 
 import pytest
@@ -21,6 +23,34 @@ def pair(tmp_path):
     for suffix in (".idx", ".dat"):
         shutil.copyfile(FIXTURES / f"en_small{suffix}", tmp_path / f"th_en_US_t{suffix}")
     return tmp_path / "th_en_US_t"
+
+
+@contextlib.contextmanager
+def no_wait_on(fifo):
+    """Fails the test when its block still runs after a while, taken to wait on `fifo` for
+    a writer: it then opens the FIFO's other end until the block ends, so that the test
+    ends anyway."""
+    done = threading.Event()
+    waited = []
+
+    def free():
+        if done.wait(20):
+            return
+        waited.append(fifo)
+        while not done.wait(0.01):
+            try:
+                os.close(os.open(fifo, os.O_WRONLY | os.O_NONBLOCK))
+            except OSError:  # no reader yet
+                pass
+
+    freer = threading.Thread(target=free)
+    freer.start()
+    try:
+        yield
+    finally:
+        done.set()
+        freer.join()
+    assert not waited, f"waited on {fifo}"
 
 
 def test_files_that_cannot_be_opened(tmp_path, pair, capfd):
@@ -45,21 +75,29 @@ def test_files_that_are_no_thesaurus(tmp_path, pair, capfd):
     (tmp_path / "x.aff").write_text("SET NO-SUCH-SET\n")
     (tmp_path / "x.dic").write_text("1\ncat\n")
     os.mkfifo(tmp_path / "fifo")
+    data = pair.with_suffix(".dat").read_text()
     cases = [  # what, the index, arguments, the file named
         ("a negative count", "UTF-8\n-3\n", {}, f"{pair}.idx"),
+        ("files swapped", data, {"dat": tmp_path / "swapped.dat"}, f"{pair}.idx"),
+        ("the index for data", None, {"dat": f"{pair}.idx"}, f"{pair}.idx"),
+        ("text for an index", "Dear reader,\nhere is my letter.\n", {}, f"{pair}.idx"),
+        ("an empty index", "", {}, f"{pair}.idx"),
+        ("a FIFO for the index", None, {"idx": tmp_path / "fifo", "dat": f"{pair}.dat"}, str(tmp_path / "fifo")),
+        ("a device for the index", None, {"idx": "/dev/zero", "dat": f"{pair}.dat"}, "/dev/zero"),
         ("not a forms file", None, {"forms": tmp_path / "x.forms"}, str(tmp_path / "x.forms")),
         ("an empty forms file", None, {"forms": tmp_path / "empty.forms"}, str(tmp_path / "empty.forms")),
         ("a dictionary in no known set", None, {"hunspell": tmp_path / "x"}, str(tmp_path / "x.aff")),
         ("a FIFO for data", None, {"dat": tmp_path / "fifo"}, str(tmp_path / "fifo")),
     ]
+    (tmp_path / "swapped.dat").write_text(pair.with_suffix(".idx").read_text())
     clean = pair.with_suffix(".idx").read_text()
     for what, index, arguments, named in cases:
-        pair.with_suffix(".idx").write_text(index or clean)
+        pair.with_suffix(".idx").write_text(clean if index is None else index)
         if "dat" in arguments:
             arguments = {"idx": f"{pair}.idx", **arguments}
         else:
             arguments = {"prefix": pair, **arguments}
-        with pytest.raises(quorlex.FormatError) as raised:
+        with no_wait_on(tmp_path / "fifo"), pytest.raises(quorlex.FormatError) as raised:
             quorlex.Thesaurus(**arguments)
         assert raised.value.path == named and raised.value.reason, what
         assert str(raised.value) == f"{named}: {raised.value.reason}"
@@ -161,4 +199,7 @@ def test_check_reports_problems_and_unreadable_files(tmp_path, capfd):
     assert problems and all(p.startswith(str(FIXTURES / "broken.")) for p in problems)
     with pytest.raises(FileNotFoundError):
         quorlex.check(tmp_path / "x.idx", FIXTURES / "en_small.dat")
+    os.mkfifo(tmp_path / "fifo")
+    with no_wait_on(tmp_path / "fifo"), pytest.raises(quorlex.FormatError):
+        quorlex.check(FIXTURES / "en_small.idx", tmp_path / "fifo")
     assert capfd.readouterr() == ("", "")

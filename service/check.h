@@ -1,19 +1,16 @@
-// Validating a thesaurus pair as the library will read it.
+// Validating a thesaurus pair as the library will read it: every problem, where the
+// library meets it, for `quorlex check` and Python's quorlex.check.
 //
-//   CheckReport report;
-//   std::string error;
-//   Status status = checkPair("th.idx", "th.dat", &report, &error);
+//   quorlex::CheckReport report = quorlex::checkPair("th.idx", "th.dat");
 //   for (const std::string& problem : report.problems) puts(problem.c_str());
 //   puts(report.summary.c_str());
-#ifndef QUORLEX_TOOLS_CHECK_H_
-#define QUORLEX_TOOLS_CHECK_H_
+#ifndef QUORLEX_SERVICE_CHECK_H_
+#define QUORLEX_SERVICE_CHECK_H_
 
 #include <string>
 #include <vector>
 
-#include "tools/status.h"
-
-namespace quorlex::tools {
+namespace quorlex {
 
 struct CheckReport {
   std::vector<std::string> problems;  // "FILE:LINE: what", index file first, each by line
@@ -21,8 +18,8 @@ struct CheckReport {
 };
 
 // Reads both files and reports, each as "FILE:LINE: what": an unknown character set (the
-// index's first line, after an optional UTF-8 byte-order mark, names no character set
-// iconv knows); a declared count that differs from the entry lines; index lines without
+// index's first line, without a UTF-8 byte-order mark and blanks around it, names no
+// character set iconv knows); a declared count that differs from the entry lines; index lines without
 // '|' (skipped by the library); a line that reads as empty and so ends the index while
 // lines follow; entries out of byte order; duplicate words, with how many times and
 // where; offsets that do not point at the start of a header line for their word; headers
@@ -33,12 +30,10 @@ struct CheckReport {
 // rest of an overlong line counts as a line of its own. Line numbers are those of the
 // file's LF-separated lines.
 //
-// Returns kOk when there are no problems and kNotFound when there are, with `*report`
-// filled either way. Returns kFileError when a file cannot be read, with *error =
-// "PATH: strerror" and `*report` untouched.
-Status checkPair(const std::string& idxPath, const std::string& datPath, CheckReport* report,
-                 std::string* error);
+// Returns the report, with no problems for a clean pair. Throws ThesaurusError, "PATH:
+// REASON", when a file cannot be read or is not a regular file, as Thesaurus does.
+CheckReport checkPair(const std::string& idxPath, const std::string& datPath);
 
-}  // namespace quorlex::tools
+}  // namespace quorlex
 
-#endif  // QUORLEX_TOOLS_CHECK_H_
+#endif  // QUORLEX_SERVICE_CHECK_H_

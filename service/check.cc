@@ -1,29 +1,26 @@
-#include "tools/check.h"
-
-#include <iconv.h>
+#include "service/check.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
-#include "tools/atomic_file.h"
+#include "core/line_reader.h"
+#include "core/str_util.h"
+#include "runtime/charset.h"
+#include "service/thesaurus_file.h"
 
-namespace quorlex::tools {
+namespace quorlex {
 
 namespace {
 
-// Bytes of a line the library takes in one read: fgets with its 200- and 16,383-byte
-// buffers, less the NUL.
-constexpr std::size_t kIndexPiece = 199;
-constexpr std::size_t kDataPiece = 16382;
+// Bytes of a line the library takes in one read, less the NUL of its buffer.
+constexpr std::size_t kIndexPiece = kIndexLineLimit - 1;
+constexpr std::size_t kDataPiece = kDataLineLimit - 1;
 
 // The library seeks the data file with signed 32-bit positions.
 constexpr std::uint64_t kLargestSeek = 0x7FFFFFFF;
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 enum File { kIndex, kData };
 
@@ -33,40 +30,30 @@ struct Problem {
   std::string what;
 };
 
-// One read of the library's line reader: at most `limit` bytes, through the first LF,
-// cut at the first NUL and stripped of its line end.
+// One read of the library's line reader, with the LF-separated line it belongs to.
 struct Piece {
   std::string_view text;
-  std::size_t line;  // the LF-separated line the piece belongs to
+  std::size_t line;
 };
 
 class PieceReader {
  public:
-  PieceReader(std::string_view data, std::size_t limit) : data_(data), limit_(limit) {}
+  PieceReader(std::string_view data, int limit) : data_(data), limit_(limit) {}
 
   bool next(Piece* piece) {
     if (pos_ == data_.size()) return false;
-    std::string_view raw = data_.substr(pos_, limit_);
-    std::size_t lf = raw.find('\n');
-    if (lf != std::string_view::npos) raw = raw.substr(0, lf + 1);
-    pos_ += raw.size();
+    LinePiece read = takeLine(data_.data() + pos_, data_.size() - pos_, limit_);
+    pos_ += read.consumed;
     piece->line = line_;
-    if (lf != std::string_view::npos) ++line_;
-    raw = raw.substr(0, raw.find('\0'));
-    std::size_t n = raw.size();
-    if (n > 1 && raw[n - 2] == '\r') {
-      n -= 2;
-    } else if (n > 0 && (raw[n - 1] == '\r' || raw[n - 1] == '\n')) {
-      n -= 1;
-    }
-    piece->text = raw.substr(0, n);
+    if (data_[pos_ - 1] == '\n') ++line_;
+    piece->text = std::string_view(read.text, read.length);
     return true;
   }
   std::string_view rest() const { return data_.substr(pos_); }
 
  private:
   std::string_view data_;
-  std::size_t limit_;
+  int limit_;
   std::size_t pos_ = 0;
   std::size_t line_ = 1;
 };
@@ -86,8 +73,6 @@ std::vector<std::size_t> lineStarts(std::string_view data) {
 std::size_t lineOf(const std::vector<std::size_t>& starts, std::uint64_t offset) {
   return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin());
 }
-
-int atoiOf(std::string_view text) { return std::atoi(std::string(text).c_str()); }
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -116,12 +101,8 @@ void findLongLines(std::string_view data, std::size_t limit, File file, std::vec
   }
 }
 
-bool knownCharacterSet(std::string_view name) {
-  if (name.empty()) return false;
-  iconv_t converter = iconv_open("UTF-8", std::string(name).c_str());
-  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
-  iconv_close(converter);
-  return true;
+bool knownCharacterSet(const std::string& name) {
+  return Converter::open(name, "UTF-8", Converter::Failure::kReject).has_value();
 }
 
 struct IndexEntry {
@@ -134,6 +115,7 @@ struct IndexEntry {
 struct Header {
   std::size_t line;
   std::string_view text;
+  int count;  // of meaning lines, as the library reads it
 };
 
 class PairChecker {
@@ -193,14 +175,13 @@ class PairChecker {
   }
 
   void readIndex() {
-    PieceReader reader(index_, kIndexPiece);
+    PieceReader reader(index_, kIndexLineLimit);
     Piece piece;
     if (!reader.next(&piece)) {
       add(kIndex, 1, "empty index: no character set line and no count line");
       return;
     }
-    std::string_view name = piece.text;
-    if (name.substr(0, kByteOrderMark.size()) == kByteOrderMark) name.remove_prefix(kByteOrderMark.size());
+    std::string name = charsetOf(piece.text);
     if (!knownCharacterSet(name)) add(kIndex, piece.line, "unknown character set " + quoted(name));
 
     if (!reader.next(&piece)) {
@@ -208,21 +189,21 @@ class PairChecker {
       return;
     }
     std::size_t countLine = piece.line;
-    int declared = atoiOf(piece.text);
+    int declared = parseAtoi(piece.text.data(), piece.text.data() + piece.text.size());
 
     while (reader.next(&piece)) {
       if (piece.text.empty()) {
         reportEarlyEnd(piece.line, reader.rest());
         break;
       }
-      std::size_t bar = piece.text.find('|');
-      if (bar == std::string_view::npos) {
+      KeyedLine entry;
+      if (!splitKeyedLine(piece.text.data(), piece.text.size(), &entry)) {
         add(kIndex, piece.line, "line without '|' is skipped");
         continue;
       }
-      auto offset = static_cast<std::uint32_t>(atoiOf(piece.text.substr(bar + 1)));
-      checkOffsetWidth(piece.text.substr(bar + 1), offset, piece.line);
-      entries_.push_back({piece.text.substr(0, bar), offset, piece.line});
+      auto offset = static_cast<std::uint32_t>(entry.number);
+      checkOffsetWidth(entry.rest, offset, piece.line);
+      entries_.push_back({entry.key, offset, piece.line});
     }
 
     if (declared < 0 || static_cast<std::size_t>(declared) != entries_.size()) {
@@ -294,19 +275,18 @@ class PairChecker {
             offset + " of " + quoted(entry.word) + " falls inside " + where + ", not at its start");
         continue;
       }
-      Piece header;
-      PieceReader(data_.substr(entry.offset), kDataPiece).next(&header);
-      std::size_t bar = header.text.find('|');
-      if (bar == std::string_view::npos) {
+      Piece piece;
+      PieceReader(data_.substr(entry.offset), kDataLineLimit).next(&piece);
+      KeyedLine header;
+      if (!splitKeyedLine(piece.text.data(), piece.text.size(), &header)) {
         add(kIndex, entry.line,
             offset + " of " + quoted(entry.word) + " points at " + where + ", which holds no '|'");
-      } else if (header.text.substr(0, bar) != entry.word) {
+      } else if (header.key != entry.word) {
         add(kIndex, entry.line,
             offset + " of " + quoted(entry.word) + " points at " + where + ", which begins " +
-                quoted(std::string(header.text.substr(0, bar)) + "|") + ", not " +
-                quoted(std::string(entry.word) + "|"));
+                quoted(std::string(header.key) + "|") + ", not " + quoted(std::string(entry.word) + "|"));
       } else {
-        headers_.push_back({line, header.text});
+        headers_.push_back({line, piece.text, header.number});
       }
     }
   }
@@ -318,12 +298,9 @@ class PairChecker {
     for (std::size_t line = 1; line <= dataLines_.size(); ++line) {
       std::size_t start = dataLines_[line - 1];
       std::size_t end = line < dataLines_.size() ? dataLines_[line] : data_.size();
-      std::string_view text = data_.substr(start, end - start);
-      text = text.substr(0, text.find('\n'));
-      if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-      std::size_t bar = text.find('|');
-      isHeader[line] = bar != std::string_view::npos && bar + 1 < text.size() &&
-                       text.find_first_not_of("0123456789", bar + 1) == std::string_view::npos;
+      const char* text = data_.data() + start;
+      KeyedLine keyed;
+      isHeader[line] = splitKeyedLine(text, strippedLength(text, end - start), &keyed) && isDecimal(keyed.rest);
     }
     for (const Header& header : headers_) isHeader[header.line] = true;
     isHeader[dataLines_.size() + 1] = true;
@@ -336,7 +313,7 @@ class PairChecker {
       std::size_t next = header.line + 1;
       while (!isHeader[next]) ++next;
       std::size_t present = next - header.line - 1;
-      int declared = atoiOf(header.text.substr(header.text.find('|') + 1));
+      int declared = header.count;
       if (declared >= 0 && static_cast<std::size_t>(declared) == present) continue;
       bool last = next > dataLines_.size();
       add(kData, header.line,
@@ -357,13 +334,11 @@ class PairChecker {
 
 }  // namespace
 
-Status checkPair(const std::string& idxPath, const std::string& datPath, CheckReport* report,
-                 std::string* error) {
-  std::string index;
-  std::string data;
-  Status status = readWholeFile(idxPath, &index, error);
-  if (status == Status::kOk) status = readWholeFile(datPath, &data, error);
-  if (status != Status::kOk) return status;
+CheckReport checkPair(const std::string& idxPath, const std::string& datPath) {
+  ThesaurusFile indexFile(idxPath);
+  ThesaurusFile dataFile(datPath);
+  std::string index = indexFile.read();
+  std::string data = dataFile.read();
 
   PairChecker checker(index, data);
   checker.run();
@@ -380,8 +355,7 @@ Status checkPair(const std::string& idxPath, const std::string& datPath, CheckRe
   result.summary =
       idxPath + " and " + datPath + ": " + plural(checker.entries(), "entry", "entries") + ", " +
       (problems.empty() ? std::string("no problems") : plural(problems.size(), "problem", "problems"));
-  *report = std::move(result);
-  return problems.empty() ? Status::kOk : Status::kNotFound;
+  return result;
 }
 
-}  // namespace quorlex::tools
+}  // namespace quorlex

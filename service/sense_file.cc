@@ -11,6 +11,7 @@
 
 #include "service/text_file.h"
 #include "service/thesaurus.h"
+#include "service/thesaurus_file.h"
 
 namespace quorlex {
 
@@ -159,12 +160,11 @@ std::string SenseFileWriter::text(std::uint64_t dataSize) const {
 SenseFile::SenseFile(const std::string& path, std::size_t entryCount, const WordAt& wordAt,
                      std::uint64_t dataSize)
     : path_(path), entries_(entryCount) {
-  checkReadable(path);
-  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = openRegularFile(path);
   struct stat st {};
-  if (fd_ < 0 || fstat(fd_, &st) != 0) {
+  if (fstat(fd_, &st) != 0) {
     int error = errno;
-    if (fd_ >= 0) close(fd_);
+    close(fd_);
     throw ThesaurusError(ThesaurusError::Kind::kSystem, path, std::strerror(error));
   }
   // The descriptor is closed by the destructor from here on, which runs only once the

@@ -68,24 +68,27 @@ bool namesCharset(std::string_view firstLine) {
 
 }  // namespace
 
-ThesaurusFile::ThesaurusFile(std::string path) : path_(std::move(path)) {
+int openRegularFile(const std::string& path) {
   // Without O_NONBLOCK, opening a FIFO waits for a writer.
-  fd_ = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) throwFileError(path_, errno);
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throwFileError(path, errno);
   struct stat st;
-  int error = fstat(fd_, &st) == 0 ? 0 : errno;
-  if (error == 0 && S_ISREG(st.st_mode)) return;
-  close(fd_);
-  if (error != 0) throwFileError(path_, error);
-  if (S_ISDIR(st.st_mode)) throwFileError(path_, EISDIR);
+  int error = fstat(fd, &st) == 0 ? 0 : errno;
+  if (error == 0 && S_ISREG(st.st_mode)) return fd;
+  close(fd);
+  if (error != 0) throwFileError(path, error);
+  if (S_ISDIR(st.st_mode)) throwFileError(path, EISDIR);
   const char* kind = S_ISFIFO(st.st_mode)   ? "a FIFO"
                      : S_ISCHR(st.st_mode)  ? "a character device"
                      : S_ISBLK(st.st_mode)  ? "a block device"
                      : S_ISSOCK(st.st_mode) ? "a socket"
                                             : "a special file";
-  throw ThesaurusError(ThesaurusError::Kind::kFormat, path_,
+  throw ThesaurusError(ThesaurusError::Kind::kFormat, path,
                        std::string("not a thesaurus file: it is ") + kind + ", not a regular file");
 }
+
+ThesaurusFile::ThesaurusFile(std::string path)
+    : path_(std::move(path)), fd_(openRegularFile(path_)) {}
 
 ThesaurusFile::~ThesaurusFile() { close(fd_); }
 

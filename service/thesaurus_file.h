@@ -10,16 +10,20 @@ namespace quorlex {
 
 class Wordvane;
 
-// A thesaurus file open for reading. Only a regular file is one: the engine reads the
-// data file at the positions the index names, and a FIFO, a device or a socket would
-// make it wait for a writer for ever or read without end.
+// Opens `path` for reading, following symbolic links, without waiting for a FIFO's
+// writer, and returns its descriptor, which the caller closes. Only a regular file is
+// opened: the engine reads its files at the positions the index names, and a FIFO, a
+// device or a socket would make it wait for a writer for ever or read without end.
+// Throws ThesaurusError: kNotFound or kPermission as the system answers, kSystem for a
+// folder ("Is a directory") and any other failure, kFormat for a file that is not a
+// regular file.
+int openRegularFile(const std::string& path);
+
+// A thesaurus file open for reading.
 class ThesaurusFile {
  public:
-  // Opens `path`, following symbolic links, without waiting for a FIFO's writer, and
-  // decides on the file it opened, so that no file put in its place meanwhile can
-  // pass. Throws ThesaurusError: kNotFound or kPermission as the system answers,
-  // kSystem for a folder ("Is a directory") and any other failure, kFormat for a file
-  // that is not a regular file.
+  // Opens `path` as openRegularFile does, deciding on the file it opened, so that no
+  // file put in its place meanwhile can pass.
   explicit ThesaurusFile(std::string path);
   ~ThesaurusFile();
 

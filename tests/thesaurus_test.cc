@@ -297,6 +297,7 @@ TEST(Thesaurus, RefusesWhatIsNotARegularFile) {
     std::string named;
     ThesaurusError::Kind kind;
     std::string reason;
+    std::string senses = "";
   };
   const Case cases[] = {
       {"a FIFO for the index", fifo, dat, fifo, ThesaurusError::Kind::kFormat,
@@ -308,12 +309,15 @@ TEST(Thesaurus, RefusesWhatIsNotARegularFile) {
       {"an empty device for the data", idx, "/dev/null", "/dev/null", ThesaurusError::Kind::kFormat,
        "not a thesaurus file: it is a character device, not a regular file"},
       {"a folder", dir.path(), dat, dir.path(), ThesaurusError::Kind::kSystem, "Is a directory"},
+      {"a FIFO for the senses", idx, dat, fifo, ThesaurusError::Kind::kFormat,
+       "not a thesaurus file: it is a FIFO, not a regular file", fifo},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ThesaurusOptions options;
     options.idx = c.idx;
     options.dat = c.dat;
+    options.senses = c.senses;
     options.forms = false;
     testing::expectNoWait(fifo, [&] {
       try {

@@ -149,9 +149,16 @@ class WordTable {
 
   std::size_t size() const { return ends_.size(); }
 
+  // Eight bytes at a time; every bit of the word reaches both halves.
   static std::uint64_t hash(std::string_view word) {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (unsigned char c : word) h = (h ^ c) * 0x100000001b3ull;
+    std::uint64_t h = word.size() * 0x9E3779B97F4A7C15ull;
+    for (std::size_t at = 0; at < word.size(); at += 8) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, word.data() + at, std::min<std::size_t>(8, word.size() - at));
+      h = (h ^ eight) * 0xBF58476D1CE4E5B9ull;
+      h ^= h >> 31;
+    }
+    h *= 0x94D049BB133111EBull;
     return h ^ (h >> 29);
   }
 
@@ -379,12 +386,33 @@ class WordNetParts {
       add(kJJ, (*w)[kAdjectivePart]);
       add(kRB, (*w)[kAdverbPart]);
     }
+    // Several rules detach the same base ("copies": "s" for the noun and the verb, and
+    // "es" to "e"): each is looked up once, known by the length of the word it keeps and
+    // the letters it adds.
+    struct Base {
+      std::size_t kept;
+      std::string_view added;
+      const Weights* weights;
+    };
+    std::array<Base, 20> bases;
+    std::size_t baseCount = 0;
     std::string base;
     auto detached = [&](std::string_view ending, std::string_view replacement, Part part) {
       if (!endsWith(word, ending) || word.size() == ending.size()) return 0.0f;
-      base.assign(word.substr(0, word.size() - ending.size())).append(replacement);
-      const Weights* w = lemma(base);
-      return w == nullptr ? 0.0f : (*w)[part];
+      std::size_t kept = word.size() - ending.size();
+      if (!replacement.empty() && word.compare(kept, replacement.size(), replacement) == 0) {
+        kept += replacement.size();
+        replacement = {};
+      }
+      const Base* found = std::find_if(bases.begin(), bases.begin() + baseCount, [&](const Base& b) {
+        return b.kept == kept && b.added == replacement;
+      });
+      if (found == bases.begin() + baseCount) {
+        base.assign(word.substr(0, kept)).append(replacement);
+        bases[baseCount] = {kept, replacement, lemma(base)};
+        found = &bases[baseCount++];
+      }
+      return found->weights == nullptr ? 0.0f : (*found->weights)[part];
     };
     struct Rule {
       std::string_view ending;
@@ -542,6 +570,7 @@ class Tagger::Model {
   const WordNetParts& wordNet() const { return wordNet_; }
 
   float transition(Tag from, Tag to) const { return transitions_[from][to]; }
+  const float* transitionsFrom(Tag from) const { return transitions_[from].data(); }
 
   // The tags of an entry of words.yml or unknown.yml; empty when absent.
   std::pair<const Candidate*, std::size_t> lookup(std::string_view word) const {
@@ -726,6 +755,8 @@ TaggerOptions TaggerOptions::fromEnvironment() {
 
 std::vector<std::string_view> splitTokens(std::string_view text) {
   std::vector<std::string_view> tokens;
+  // English has a token in about six bytes: one allocation, mostly.
+  tokens.reserve(text.size() / 6 + 1);
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t size = text.size();
   std::size_t i = 0;
@@ -747,6 +778,7 @@ std::vector<std::string_view> splitTokens(std::string_view text) {
     if (kind == 's') continue;
     if (kind == 'w') {
       // Letters, and an apostrophe where a letter follows it.
+      while (i < size && isAsciiLetter(p[i])) ++i;
       while (i < size) {
         char next = classAt(i, &length);
         int after = 0;
@@ -828,6 +860,95 @@ WordClass Tagger::commonestPart(std::string_view lemma) const {
 
 // ## The stream
 
+namespace {
+
+// The words of one stream, each with the units it came to: prose repeats its words, so
+// that most tokens cost one probe here, not the model's lookups in up to three spellings
+// nor the guess for a word it lacks. Slots are overwritten by their hash's next word;
+// the table doubles while half full, up to kMostWords slots (256 KB).
+class WordCache {
+ public:
+  static constexpr std::size_t kLongestWord = 15;
+  static constexpr std::size_t kMostCandidates = 5;
+  static constexpr std::size_t kMostWords = 1 << 12;
+
+  // A word's bytes, padded with zeros, and its length in the last byte; all zeros for
+  // none.
+  struct Key {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+
+    bool empty() const { return high == 0; }
+    bool operator==(const Key& other) const { return low == other.low && high == other.high; }
+  };
+
+  // One cache line: the word and the candidates of its units (two for a contraction).
+  struct alignas(64) Entry {
+    Key key;
+    std::uint8_t counts[2];
+    bool known;
+    Candidate candidates[kMostCandidates];
+  };
+
+  // False when `word` is too long to be kept.
+  static bool keyOf(std::string_view word, Key* key) {
+    if (word.size() > kLongestWord) return false;
+    unsigned char bytes[kLongestWord + 1] = {};
+    std::memcpy(bytes, word.data(), word.size());
+    bytes[kLongestWord] = static_cast<unsigned char>(word.size());
+    std::memcpy(&key->low, bytes, 8);
+    std::memcpy(&key->high, bytes + 8, 8);
+    return true;
+  }
+
+  const Entry* find(const Key& key) const {
+    if (slots_.empty()) return nullptr;
+    const Entry& entry = slots_[slotOf(key)];
+    return entry.key == key ? &entry : nullptr;
+  }
+
+  // Keeps `candidates`, the first `counts[0]` of them the word's and the next counts[1]
+  // its second unit's, when they fit.
+  void insert(const Key& key, const Candidate* candidates, const std::size_t counts[2],
+              bool known) {
+    if (counts[0] + counts[1] > kMostCandidates) return;
+    if (used_ * 2 >= slots_.size() && slots_.size() < kMostWords) grow();
+    Entry& entry = slots_[slotOf(key)];
+    if (entry.key.empty()) ++used_;
+    entry.key = key;
+    entry.counts[0] = static_cast<std::uint8_t>(counts[0]);
+    entry.counts[1] = static_cast<std::uint8_t>(counts[1]);
+    entry.known = known;
+    std::copy_n(candidates, counts[0] + counts[1], entry.candidates);
+  }
+
+ private:
+  std::size_t slotOf(const Key& key) const {
+    std::uint64_t h = (key.low ^ 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
+    h ^= key.high * 0x94D049BB133111EBull;
+    h ^= h >> 29;
+    return static_cast<std::size_t>(h) & (slots_.size() - 1);
+  }
+
+  void grow() {
+    std::vector<Entry> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(256, old.size() * 2), Entry{});
+    used_ = 0;
+    for (const Entry& entry : old) {
+      if (entry.key.empty()) continue;
+      Entry& slot = slots_[slotOf(entry.key)];
+      if (slot.key.empty()) ++used_;
+      slot = entry;
+    }
+  }
+
+  std::vector<Entry> slots_;
+  std::size_t used_ = 0;
+};
+static_assert(sizeof(WordCache::Entry) == 64, "a slot is one cache line");
+
+}  // namespace
+
 class TagStream::Decoder {
  public:
   explicit Decoder(const Tagger::Model& model) : model_(model) {
@@ -845,7 +966,14 @@ class TagStream::Decoder {
     bool blank = true;
     bool ends = false;
     int lineEnds = 0;
-    for (std::size_t i = 0; i < token.size();) {
+    // A word of ASCII letters alone, the commonest token, needs no look at its characters.
+    std::size_t letters = 0;
+    while (letters < token.size() && isAsciiLetter(p[letters])) ++letters;
+    if (letters == token.size() && letters > 0) {
+      hasLetter = true;
+      blank = false;
+    }
+    for (std::size_t i = hasLetter ? token.size() : 0; i < token.size();) {
       wchar_t c;
       int length = characterAt(p + i, token.size() - i, &c);
       if (isLetter(c)) {
@@ -862,7 +990,23 @@ class TagStream::Decoder {
       i += static_cast<std::size_t>(length);
     }
     if (hasLetter) {
-      addWord(token, &info);
+      WordCache::Key key;
+      const WordCache::Entry* cached = nullptr;
+      bool keep = WordCache::keyOf(token, &key);
+      if (keep) cached = words_.find(key);
+      if (cached != nullptr) {
+        info.head = units_.size();
+        info.known = cached->known;
+        addUnit(cached->candidates, cached->counts[0]);
+        if (cached->counts[1] > 0) addUnit(cached->candidates + cached->counts[0], cached->counts[1]);
+      } else {
+        addWord(token, &info);
+        if (keep) {
+          std::size_t counts[2] = {units_[info.head].count,
+                                   info.head + 1 < units_.size() ? units_.back().count : 0};
+          words_.insert(key, &candidates_[units_[info.head].begin], counts, info.known);
+        }
+      }
     } else if (blank) {
       ends = lineEnds >= 2;
     } else {
@@ -887,19 +1031,18 @@ class TagStream::Decoder {
       for (std::size_t t = 0; t < tokens_.size(); ++t) {
         const TokenInfo& info = tokens_[t];
         if (info.head == kNoUnit) continue;
-        const Unit& unit = units_[info.head];
-        Tag tag = unit.candidates[best_[info.head]].tag;
+        Tag tag = candidates_[units_[info.head].begin + best_[info.head]].tag;
         TokenTag& out = (*tags)[t];
         out.fine = kTags[tag].penn;
         out.wordClass = kTags[tag].wordClass;
         out.confidence = classPosterior(info.head, out.wordClass);
         out.unsure = !info.known || out.confidence < kSureFrom;
       }
-      start_ = cut_ ? units_.back().candidates[best_.back()].tag : kSentenceEnd;
+      start_ = cut_ ? candidates_[units_.back().begin + best_.back()].tag : kSentenceEnd;
     }
     units_.clear();
     tokens_.clear();
-    made_.clear();
+    candidates_.clear();
     previousWord_.clear();
     cut_ = false;
   }
@@ -907,19 +1050,25 @@ class TagStream::Decoder {
  private:
   static constexpr std::size_t kNoUnit = SIZE_MAX;
 
+  // A unit's candidates are candidates_[begin, begin + count), and its cells of the
+  // lattice the same range of viterbi_, forward_, backward_ and back_: the units' ranges
+  // follow each other.
   struct Unit {
-    const Candidate* candidates;  // set for the lattice when made is
-    std::size_t count;
-    std::size_t made = kNotMade;  // where its candidates begin in made_
+    std::uint32_t begin;
+    std::uint32_t count;
   };
-  static constexpr std::size_t kNotMade = SIZE_MAX;
   struct TokenInfo {
     std::size_t head = kNoUnit;  // the unit whose tag is the token's
     bool known = true;           // known to the model or to WordNet
   };
 
   void addUnit(std::pair<const Candidate*, std::size_t> candidates) {
-    units_.push_back({candidates.first, candidates.second});
+    addUnit(candidates.first, candidates.second);
+  }
+  void addUnit(const Candidate* candidates, std::size_t count) {
+    units_.push_back({static_cast<std::uint32_t>(candidates_.size()),
+                      static_cast<std::uint32_t>(count)});
+    candidates_.insert(candidates_.end(), candidates, candidates + count);
   }
 
   // A word, with a contraction's second part ("n't", "'s", "'ll" ...) as a unit of its
@@ -962,14 +1111,9 @@ class TagStream::Decoder {
       addUnit(model_.shape(shapeOf(word)));
       return false;
     }
-    Unknown& unknown = unknown_[WordTable::hash(word) & (kUnknownSlots - 1)];
-    if (unknown.word != word) {
-      unknown.word.assign(word);
-      unknown.known = guess(word, &unknown.candidates);
-    }
-    units_.push_back({nullptr, unknown.candidates.size(), made_.size()});
-    made_.insert(made_.end(), unknown.candidates.begin(), unknown.candidates.end());
-    return unknown.known;
+    bool known = guess(word, &guessed_);
+    addUnit(guessed_.data(), guessed_.size());
+    return known;
   }
 
   // The tags of a word the model lacks (lowered_ in small letters): WordNet's parts of
@@ -1034,7 +1178,9 @@ class TagStream::Decoder {
       previousWord_ += '.';
       auto found = model_.lookup(previousWord_);
       if (found.second > 0) {
-        units_.back() = {found.first, found.second};
+        candidates_.resize(units_.back().begin);
+        units_.pop_back();
+        addUnit(found);
         return false;
       }
     }
@@ -1118,26 +1264,40 @@ class TagStream::Decoder {
   // Viterbi for the best tags, forward-backward for the posteriors, each position scaled
   // to keep the numbers in range.
   void runLattice() {
-    for (Unit& unit : units_) {
-      if (unit.made != kNotMade) unit.candidates = &made_[unit.made];
-    }
     std::size_t n = units_.size();
-    offsets_.resize(n + 1);
-    offsets_[0] = 0;
-    for (std::size_t i = 0; i < n; ++i) offsets_[i + 1] = offsets_[i] + units_[i].count;
-    std::size_t cells = offsets_[n];
+    std::size_t cells = candidates_.size();
     viterbi_.resize(cells);
     back_.resize(cells);
     forward_.resize(cells);
     backward_.resize(cells);
     for (std::size_t i = 0; i < n; ++i) {
       const Unit& unit = units_[i];
-      float* v = &viterbi_[offsets_[i]];
-      float* f = &forward_[offsets_[i]];
+      const Candidate* here = &candidates_[unit.begin];
+      float* v = &viterbi_[unit.begin];
+      float* f = &forward_[unit.begin];
+      if (unit.count == 1 && i > 0) {
+        // Scaled, a lone candidate's values are 1 whatever they were: only its best
+        // predecessor is to be found.
+        const Unit& previous = units_[i - 1];
+        const Candidate* before = &candidates_[previous.begin];
+        const float* pv = &viterbi_[previous.begin];
+        float best = 0;
+        std::uint8_t from = 0;
+        for (std::size_t j = 0; j < previous.count; ++j) {
+          float score = pv[j] * model_.transition(before[j].tag, here[0].tag);
+          if (score > best) {
+            best = score;
+            from = static_cast<std::uint8_t>(j);
+          }
+        }
+        v[0] = f[0] = 1;
+        back_[unit.begin] = from;
+        continue;
+      }
       float most = 0;
       float sum = 0;
       for (std::size_t k = 0; k < unit.count; ++k) {
-        Tag tag = unit.candidates[k].tag;
+        Tag tag = here[k].tag;
         float best = 0;
         std::uint8_t from = 0;
         float reach = 0;
@@ -1145,10 +1305,11 @@ class TagStream::Decoder {
           best = reach = model_.transition(start_, tag);
         } else {
           const Unit& previous = units_[i - 1];
-          const float* pv = &viterbi_[offsets_[i - 1]];
-          const float* pf = &forward_[offsets_[i - 1]];
+          const Candidate* before = &candidates_[previous.begin];
+          const float* pv = &viterbi_[previous.begin];
+          const float* pf = &forward_[previous.begin];
           for (std::size_t j = 0; j < previous.count; ++j) {
-            float t = model_.transition(previous.candidates[j].tag, tag);
+            float t = model_.transition(before[j].tag, tag);
             float score = pv[j] * t;
             if (score > best) {
               best = score;
@@ -1157,30 +1318,33 @@ class TagStream::Decoder {
             reach += pf[j] * t;
           }
         }
-        v[k] = best * unit.candidates[k].emission;
-        f[k] = reach * unit.candidates[k].emission;
-        back_[offsets_[i] + k] = from;
+        v[k] = best * here[k].emission;
+        f[k] = reach * here[k].emission;
+        back_[unit.begin + k] = from;
         most = std::max(most, v[k]);
         sum += f[k];
       }
       scale(v, unit.count, most);
       scale(f, unit.count, sum);
     }
-    for (std::size_t i = n; i-- > 0;) {
+    std::fill_n(&backward_[units_[n - 1].begin], units_[n - 1].count, 1.0f);
+    for (std::size_t i = n - 1; i-- > 0;) {
       const Unit& unit = units_[i];
-      float* b = &backward_[offsets_[i]];
-      if (i + 1 == n) {
-        std::fill(b, b + unit.count, 1.0f);
+      const Unit& next = units_[i + 1];
+      const Candidate* here = &candidates_[unit.begin];
+      const Candidate* after = &candidates_[next.begin];
+      float* b = &backward_[unit.begin];
+      const float* nb = &backward_[next.begin];
+      if (unit.count == 1) {
+        b[0] = 1;
         continue;
       }
-      const Unit& next = units_[i + 1];
-      const float* nb = &backward_[offsets_[i + 1]];
       float sum = 0;
       for (std::size_t j = 0; j < unit.count; ++j) {
+        const float* row = model_.transitionsFrom(here[j].tag);
         float total = 0;
         for (std::size_t k = 0; k < next.count; ++k) {
-          total += model_.transition(unit.candidates[j].tag, next.candidates[k].tag) *
-                   next.candidates[k].emission * nb[k];
+          total += row[after[k].tag] * after[k].emission * nb[k];
         }
         b[j] = total;
         sum += total;
@@ -1188,11 +1352,11 @@ class TagStream::Decoder {
       scale(b, unit.count, sum);
     }
     best_.resize(n);
-    const float* last = &viterbi_[offsets_[n - 1]];
+    const float* last = &viterbi_[units_[n - 1].begin];
     best_[n - 1] = static_cast<std::uint8_t>(
         std::max_element(last, last + units_[n - 1].count) - last);
     for (std::size_t i = n - 1; i > 0; --i) {
-      best_[i - 1] = back_[offsets_[i] + best_[i]];
+      best_[i - 1] = back_[units_[i].begin + best_[i]];
     }
   }
 
@@ -1207,14 +1371,15 @@ class TagStream::Decoder {
 
   float classPosterior(std::size_t i, WordClass wordClass) const {
     const Unit& unit = units_[i];
-    const float* f = &forward_[offsets_[i]];
-    const float* b = &backward_[offsets_[i]];
+    if (unit.count == 1) return 1;
+    const float* f = &forward_[unit.begin];
+    const float* b = &backward_[unit.begin];
     float all = 0;
     float mine = 0;
     for (std::size_t k = 0; k < unit.count; ++k) {
       float p = f[k] * b[k];
       all += p;
-      if (kTags[unit.candidates[k].tag].wordClass == wordClass) mine += p;
+      if (kTags[candidates_[unit.begin + k].tag].wordClass == wordClass) mine += p;
     }
     return all > 0 ? mine / all : 0.0f;
   }
@@ -1225,19 +1390,11 @@ class TagStream::Decoder {
   bool cut_ = false;  // the sentence at hand was cut for its length
   std::string previousWord_;  // the last token, when a word of one unit
   std::string lowered_;
-  // The words the model lacks are guessed once and kept here, each in the slot of its
-  // hash, since prose repeats them.
-  struct Unknown {
-    std::string word;
-    std::vector<Candidate> candidates;
-    bool known = false;
-  };
-  static constexpr std::size_t kUnknownSlots = 4096;
-  std::vector<Unknown> unknown_ = std::vector<Unknown>(kUnknownSlots);
+  WordCache words_;
+  std::vector<Candidate> guessed_;  // the candidates of the word guess() was last given
   std::vector<Unit> units_;
   std::vector<TokenInfo> tokens_;
-  std::vector<Candidate> made_;  // candidates of words the model lacks, for this sentence
-  std::vector<std::size_t> offsets_;
+  std::vector<Candidate> candidates_;  // the units', one after another
   std::vector<float> viterbi_;
   std::vector<std::uint8_t> back_;
   std::vector<float> forward_;

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -81,20 +80,6 @@ void BM_OpenFloor(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.idxBytes()));
 }
 BENCHMARK(BM_OpenFloor)->Unit(benchmark::kMillisecond);
-
-std::int64_t residentBytes() {
-  long pages = 0;
-  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%*s %ld", &pages) != 1) pages = 0;
-    std::fclose(statm);
-  }
-  return static_cast<std::int64_t>(pages) * sysconf(_SC_PAGESIZE);
-}
-
-std::int64_t heapBytesInUse() {
-  struct mallinfo2 info = mallinfo2();
-  return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
-}
 
 // Memory an open object holds: resident pages and C-heap bytes added by constructing it.
 // A first open and close beforehand settles the allocator and the libraries, and the

@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -46,15 +45,6 @@ void BM_SensesOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_SensesOpen)->Unit(benchmark::kMillisecond);
 
-std::int64_t residentBytes() {
-  long pages = 0;
-  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%*s %ld", &pages) != 1) pages = 0;
-    std::fclose(statm);
-  }
-  return static_cast<std::int64_t>(pages) * sysconf(_SC_PAGESIZE);
-}
-
 // Resident pages and heap bytes the open senses file holds, against the index's size.
 void BM_SensesOpenMemory(benchmark::State& state) {
   { openSenses(state); }
@@ -63,13 +53,11 @@ void BM_SensesOpenMemory(benchmark::State& state) {
   for (auto _ : state) {
     malloc_trim(0);
     std::int64_t residentBefore = residentBytes();
-    struct mallinfo2 before = mallinfo2();
+    std::int64_t heapBefore = heapBytesInUse();
     std::unique_ptr<SenseFile> senses = openSenses(state);
     if (senses == nullptr) return;
-    struct mallinfo2 after = mallinfo2();
     resident = std::max(resident, residentBytes() - residentBefore);
-    heap = std::max(heap, static_cast<std::int64_t>(after.uordblks + after.hblkhd) -
-                              static_cast<std::int64_t>(before.uordblks + before.hblkhd));
+    heap = std::max(heap, heapBytesInUse() - heapBefore);
   }
   double index = static_cast<double>(Fixture::get().idxBytes());
   state.counters["index_bytes"] = index;

@@ -1,9 +1,12 @@
 #include "bench/thesaurus_fixture.h"
 
+#include <malloc.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -242,6 +245,20 @@ Fixture::~Fixture() {
   if (tempDir_.empty()) return;
   std::error_code ignored;
   std::filesystem::remove_all(tempDir_, ignored);
+}
+
+std::int64_t residentBytes() {
+  long pages = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%*s %ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  return static_cast<std::int64_t>(pages) * sysconf(_SC_PAGESIZE);
+}
+
+std::int64_t heapBytesInUse() {
+  struct mallinfo2 info = mallinfo2();
+  return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
 }
 
 }  // namespace bench

@@ -91,6 +91,11 @@ class Fixture {
   TextFile uniformText_;
 };
 
+// The process's resident pages and the C heap's bytes in use, for the memory an open
+// object holds: the difference across its construction.
+std::int64_t residentBytes();
+std::int64_t heapBytesInUse();
+
 }  // namespace bench
 }  // namespace quorlex
 

@@ -54,8 +54,12 @@ std::string meaningLine(const Meaning& meaning) {
                              [&](const KindHeading& k) { return k.kind == synonym.kind; });
     if (!known) addGroup(synonym.kind, {synonym.text});
   }
-  // Where a meaning carries a definition, it goes first on this line.
-  return "- " + (line.empty() ? std::string("*no synonyms*") : line) + "\n";
+  // The usage labels and the definition, where the thesaurus has them, come first:
+  // "- *slang* a boy or man: chap, fellow".
+  std::string sense;
+  for (const std::string& usage : meaning.usage) sense += "*" + escaped(usage) + "* ";
+  if (!meaning.definition.empty()) sense += escaped(meaning.definition) + ": ";
+  return "- " + sense + (line.empty() ? std::string("*no synonyms*") : line) + "\n";
 }
 
 }  // namespace

@@ -12,8 +12,9 @@ namespace quorlex::lsp {
 
 // The entries found for `word` as Markdown: a line saying which base an inflected word
 // was found under ("ran: see run"), then each entry's meanings grouped by their label
-// in the order the entry gives them, each meaning's synonyms proper first, then its
-// similar, related and broader terms, antonyms marked as such. Empty for no entries.
+// in the order the entry gives them, each meaning's usage labels and definition where
+// the thesaurus has them, then its synonyms proper, then its similar, related and broader
+// terms, antonyms marked as such. Empty for no entries.
 std::string hoverMarkdown(std::string_view word, const std::vector<Entry>& entries);
 
 }  // namespace quorlex::lsp

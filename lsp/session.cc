@@ -21,6 +21,10 @@ constexpr std::size_t kActionsPerMeaning = 4;
 constexpr std::size_t kActionsLimit = 12;
 constexpr std::size_t kCompletionsPerMeaning = 10;
 constexpr std::size_t kCompletionsLimit = 50;
+// The text tagged for a code action: the word's sentence, looked for this many lines and
+// bytes either side of the word.
+constexpr std::size_t kTagLines = 3;
+constexpr std::size_t kTagBytes = 400;
 // window/logMessage and window/showMessage types.
 constexpr int kMessageError = 1;
 constexpr int kMessageWarning = 2;
@@ -298,7 +302,10 @@ void Session::didOpen(const Json& params) {
                                ? item["languageId"].get_ref<const std::string&>()
                                : std::string());
   std::string text = stringMember(item, "text");
-  documents_.insert_or_assign(uri, OpenDocument{Document(std::move(text)), syntax});
+  OpenDocument& open =
+      documents_.insert_or_assign(uri, OpenDocument{Document(std::move(text)), syntax, Fences()})
+          .first->second;
+  if (syntax == Syntax::kMarkdown) open.fences.update(open.document, 0, 0, open.document.lineCount());
 }
 
 void Session::didChange(const Json& params) {
@@ -308,7 +315,11 @@ void Session::didChange(const Json& params) {
   for (const Json& change : changes) {
     const std::string& text = stringMember(change, "text");
     if (!change.contains("range")) {
+      std::size_t lines = open.document.lineCount();
       open.document = Document(text);
+      if (open.syntax == Syntax::kMarkdown) {
+        open.fences.update(open.document, 0, lines, open.document.lineCount());
+      }
       continue;
     }
     const Json& range = change["range"];
@@ -323,7 +334,12 @@ void Session::didChange(const Json& params) {
     std::size_t begin = edge("start");
     std::size_t end = edge("end");
     if (end < begin) throw ParamError{"the range ends before it starts"};
+    std::size_t first = open.document.lineOf(begin);
+    std::size_t oldEnd = open.document.lineOf(end) + 1;
     open.document.replace(begin, end, text);
+    if (open.syntax == Syntax::kMarkdown) {
+      open.fences.update(open.document, first, oldEnd, open.document.lineOf(begin + text.size()) + 1);
+    }
   }
 }
 
@@ -361,6 +377,7 @@ IsEntry Session::isEntry() const {
 bool Session::wordAt(const OpenDocument& open, std::size_t offset, std::size_t* begin,
                      std::size_t* end) const {
   std::size_t line = open.document.lineOf(offset);
+  if (isCode(open, line)) return false;
   std::size_t start = open.document.lineStart(line);
   std::optional<Span> word =
       lsp::wordAt(open.document.line(line), offset - start, open.syntax, isEntry());
@@ -368,6 +385,46 @@ bool Session::wordAt(const OpenDocument& open, std::size_t offset, std::size_t* 
   *begin = start + word->begin;
   *end = start + word->end;
   return true;
+}
+
+bool Session::isCode(const OpenDocument& open, std::size_t line) const {
+  return open.syntax == Syntax::kMarkdown && open.fences.isCode(line);
+}
+
+std::optional<WordClass> Session::taggedClass(const Document& document, std::size_t begin,
+                                              std::size_t end) const {
+  const WordForms* forms = choices_[current_].named.thesaurus->impl().forms();
+  if (forms == nullptr || !forms->english()) return std::nullopt;
+  const Tagger& tagger = Tagger::shared();
+  if (!tagger.ready()) return std::nullopt;
+  // The sentence around the word, looked for within its paragraph, a few lines and bytes
+  // either side of it (the tagger cuts the sentences), cut at blanks so that no word is.
+  const std::string& text = document.text();
+  auto isBlankLine = [&document](std::size_t line) {
+    std::string_view blanks = document.line(line);
+    return std::all_of(blanks.begin(), blanks.end(), [](char c) { return c == ' ' || c == '\t'; });
+  };
+  std::size_t line = document.lineOf(begin);
+  std::size_t first = line;
+  while (first > 0 && line - first < kTagLines && !isBlankLine(first - 1)) --first;
+  std::size_t last = line;
+  while (last + 1 < document.lineCount() && last - line < kTagLines && !isBlankLine(last + 1)) ++last;
+  std::size_t from = document.lineStart(first);
+  std::size_t to = document.lineStart(last) + document.line(last).size();
+  if (begin - from > kTagBytes) from = std::min(begin, text.find_first_of(" \t\r\n", begin - kTagBytes));
+  if (to - end > kTagBytes) {
+    std::size_t blank = text.find_last_of(" \t\r\n", end + kTagBytes);
+    to = blank == std::string::npos || blank < end ? end : blank;
+  }
+  std::vector<std::string_view> tokens = splitTokens(std::string_view(text).substr(from, to - from));
+  auto word = std::find_if(tokens.begin(), tokens.end(), [&](std::string_view token) {
+    return token.data() == text.data() + begin;
+  });
+  // A word the tagger cuts in parts ("well-known") has no one tag.
+  if (word == tokens.end() || word->size() != end - begin) return std::nullopt;
+  TokenTag tag = tagger.tag(tokens)[static_cast<std::size_t>(word - tokens.begin())];
+  if (tag.unsure) return std::nullopt;
+  return tag.wordClass;
 }
 
 Session::Json Session::hover(const Json& params) {
@@ -400,10 +457,18 @@ Session::Json Session::codeAction(const Json& params) {
   if (!wordAt(open, first, &begin, &end)) return actions;
   if (last > first && (begin != first || end != last)) return actions;
   std::string word = text.substr(begin, end - begin);
+  std::string label;
+  if (std::optional<WordClass> wordClass = taggedClass(open.document, begin, end)) {
+    // A closed-class word ("like" as a preposition) is never replaced.
+    if (*wordClass == WordClass::kOther) return actions;
+    label = std::string("(") + wordClassName(*wordClass) + ")";
+  }
+  std::vector<std::string_view> labels;
+  if (!label.empty()) labels.push_back(label);
   const std::string& uri = stringMember(textDocument, "uri");
   Json where = range(open.document, begin, end);
-  for (const Replacement& replacement :
-       choices_[current_].finder->replacementsFor(word, kActionsPerMeaning, kActionsLimit)) {
+  for (const Replacement& replacement : choices_[current_].finder->replacementsFor(
+           word, kActionsPerMeaning, kActionsLimit, labels)) {
     Json edit = {{"range", where}, {"newText", replacement.text}};
     actions.push_back({{"title", "Replace with " + replacement.text},
                        {"kind", "quickfix"},
@@ -420,7 +485,7 @@ Session::Json Session::completion(const Json& params) {
   std::size_t start = open.document.lineStart(line);
   std::optional<Span> word =
       wordBefore(open.document.line(line), at - start, open.syntax, isEntry());
-  if (word) {
+  if (word && !isCode(open, line)) {
     std::string typed = open.document.text().substr(start + word->begin, word->end - word->begin);
     Json where = range(open.document, start + word->begin, start + word->end);
     std::vector<Replacement> replacements = choices_[current_].finder->replacementsFor(
@@ -429,11 +494,9 @@ Session::Json Session::completion(const Json& params) {
       const Replacement& replacement = replacements[i];
       char order[24];
       std::snprintf(order, sizeof order, "%04zu", i);
-      std::string detail = replacement.label.empty() ? replacement.kind
-                                                     : replacement.label + " " + replacement.kind;
       items.push_back({{"label", replacement.text},
                        {"kind", 1},  // Text
-                       {"detail", detail},
+                       {"detail", replacement.kind},
                        {"sortText", order},
                        {"filterText", typed},
                        {"textEdit", {{"range", where}, {"newText", replacement.text}}}});

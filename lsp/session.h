@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,9 +20,11 @@
 #include <nlohmann/json.hpp>
 
 #include "lsp/document.h"
+#include "lsp/fences.h"
 #include "lsp/positions.h"
 #include "lsp/words.h"
 #include "service/replacements.h"
+#include "service/tagger.h"
 #include "service/thesaurus.h"
 
 namespace quorlex::lsp {
@@ -76,6 +79,7 @@ class Session {
   struct OpenDocument {
     Document document;
     Syntax syntax;
+    Fences fences;  // kept for Markdown alone
   };
   struct Choice {
     NamedThesaurus named;
@@ -103,6 +107,13 @@ class Session {
   // The word at `offset` in bytes [begin, end) of the document; false when none.
   bool wordAt(const OpenDocument& open, std::size_t offset, std::size_t* begin,
               std::size_t* end) const;
+  // True when line `line` holds no prose: it is in a fenced code block.
+  bool isCode(const OpenDocument& open, std::size_t line) const;
+  // The part of speech of the word at bytes [begin, end) where it stands in its
+  // sentence, when the tagger is sure of it; nullopt when the tagger is not ready or
+  // unsure, or the thesaurus is not English.
+  std::optional<WordClass> taggedClass(const Document& document, std::size_t begin,
+                                       std::size_t end) const;
   IsEntry isEntry() const;
 
   std::string logMessage(int type, const std::string& text) const;

@@ -5,6 +5,7 @@
 #include "runtime/charset.h"
 #include "runtime/culture.h"
 #include "service/letters.h"
+#include "service/text_file.h"
 
 namespace quorlex {
 
@@ -60,13 +61,7 @@ std::string_view Candidates::draw(Random* random, const WordForms* forms) {
   for (;;) {
     std::size_t chosen = drawWithForm(random);
     if (chosen == kNone) return {};
-    Form& form = forms_[chosen];
-    if (form.state == Form::State::kUntried) {
-      std::optional<std::string> made =
-          forms->inflect(synonym(chosen), inflection.word, inflection.base);
-      form.state = made ? Form::State::kMade : Form::State::kNone;
-      if (made) form.text = std::move(*made);
-    }
+    const Form& form = formOf(chosen, forms);
     if (form.state == Form::State::kMade) return form.text;
   }
 }
@@ -141,6 +136,11 @@ bool startsUpper(std::string_view text) { return !text.empty() && text[0] >= 'A'
 }  // namespace
 
 bool Chooser::candidatesOf(std::string_view word, Candidates* candidates, bool useForms) const {
+  return candidatesAmong(word, {}, candidates, useForms);
+}
+
+bool Chooser::candidatesAmong(std::string_view word, const std::vector<std::string_view>& labels,
+                              Candidates* candidates, bool useForms) const {
   candidates->clear();
   const WordForms* forms = impl_.forms();
   bool reached = false;
@@ -148,11 +148,11 @@ bool Chooser::candidatesOf(std::string_view word, Candidates* candidates, bool u
     reached = true;
     // An entry of the word's own gives its candidates, however few; the next way is
     // tried only when its meanings cannot be read.
-    if (resolved.how != How::kForms) return !collect(resolved.entry, {}, false, candidates);
+    if (resolved.how != How::kForms) return !collect(resolved.entry, labels, false, candidates);
     if (!forms->canInflect()) return false;
-    std::vector<std::string_view> labels =
+    std::vector<std::string_view> inflectionLabels =
         forms->english() ? labelsFor(resolved.inflection) : std::vector<std::string_view>();
-    collect(resolved.entry, labels, true, candidates);
+    collect(resolved.entry, labels.empty() ? inflectionLabels : labels, true, candidates);
     if (candidates->empty()) return true;
     candidates->inflection = {lowerUtf8(word), resolved.entry};
     return false;
@@ -253,6 +253,77 @@ SynonymDraw randomSynonym(const Thesaurus& thesaurus, std::string_view word, Ran
   result.outcome = SynonymDraw::Outcome::kSynonym;
   result.synonym = inCase(synonym, caseFormOf(utf8ToWide(word)));
   return result;
+}
+
+// ## Every candidate in order
+
+void Candidates::forEach(
+    const WordForms* forms,
+    const std::function<void(std::size_t meaning, std::string_view synonym)>& visit) {
+  bool inflecting = !inflection.word.empty();
+  if (inflecting && forms_.empty()) forms_.resize(ends_.size() - meanings_);
+  for (std::size_t m = 0; m < meanings_; ++m) {
+    for (std::size_t k = begin(m); k < ends_[m]; ++k) {
+      if (!inflecting) {
+        visit(m, synonym(k));
+        continue;
+      }
+      const Form& form = formOf(k, forms);
+      if (form.state == Form::State::kMade) visit(m, form.text);
+    }
+  }
+}
+
+const Candidates::Form& Candidates::formOf(std::size_t k, const WordForms* forms) {
+  Form& form = forms_[k];
+  if (form.state == Form::State::kUntried) {
+    std::optional<std::string> made = forms->inflect(synonym(k), inflection.word, inflection.base);
+    form.state = made ? Form::State::kMade : Form::State::kNone;
+    if (made) form.text = std::move(*made);
+  }
+  return form;
+}
+
+// ## Words as a text has them
+
+void StopWords::addFile(const std::string& path, const Converter* toUtf8) {
+  std::string text = readTextFile(path);
+  forEachLine(text, [&](std::string_view line) {
+    if (line.empty() || line.front() == '#') return;
+    std::string word;
+    if (toUtf8 == nullptr) {
+      word = std::string(line);
+    } else if (!toUtf8->convert(line, &word)) {
+      return;
+    }
+    words_.insert(lowerUtf8(word));
+  });
+}
+
+bool StopWords::contains(std::string_view word) const { return words_.count(lowerUtf8(word)) != 0; }
+
+std::string_view possessiveEnding(std::string_view word) {
+  for (std::string_view ending : {std::string_view("'s"), std::string_view("'S"),
+                                  std::string_view("\xE2\x80\x99s"), std::string_view("\xE2\x80\x99S")}) {
+    if (word.size() > ending.size() && word.substr(word.size() - ending.size()) == ending) {
+      return word.substr(word.size() - ending.size());
+    }
+  }
+  return {};
+}
+
+void candidatesInText(const Chooser& chooser, const StopWords& stopWords, std::string_view word,
+                      std::string_view ending, Candidates* candidates,
+                      const std::vector<std::string_view>& labels) {
+  candidates->clear();
+  std::string_view stem = word.substr(0, word.size() - ending.size());
+  if (stopWords.contains(word) || (!ending.empty() && stopWords.contains(stem))) return;
+  // A possessive whose whole is no entry is replaced through its stem.
+  chooser.candidatesAmong(word, labels, candidates, ending.empty());
+  if (candidates->empty() && !ending.empty()) {
+    chooser.candidatesAmong(stem, labels, candidates);
+    candidates->ofStem = true;
+  }
 }
 
 }  // namespace quorlex

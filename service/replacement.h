@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "runtime/random.h"
@@ -51,6 +53,12 @@ class Candidates {
   // The bytes it holds, for a cache's budget.
   std::size_t memoryUse() const;
 
+  // Every synonym in order, meaning by meaning (the meaning's index beside it), for a
+  // front end that offers the choice rather than drawing; for an inflected word, each in
+  // the word's form, those with no checked form left out.
+  void forEach(const WordForms* forms,
+               const std::function<void(std::size_t meaning, std::string_view synonym)>& visit);
+
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
@@ -72,6 +80,8 @@ class Candidates {
   // kNone when every one is.
   std::size_t drawWithForm(Random* random) const;
   void dropEmptyMeaning();
+  // Synonym k's form for an inflected word, made on the first call.
+  const Form& formOf(std::size_t k, const WordForms* forms);
 
   // Where each meaning's synonyms end among all synonyms, then where each synonym ends
   // in text_: one block, since a draw reads both.
@@ -94,6 +104,12 @@ class Chooser {
   bool candidatesOf(std::string_view word, Candidates* candidates, bool useForms = true) const;
 
   const WordForms* forms() const { return impl_.forms(); }
+
+  // As candidatesOf, from the meanings with one of `labels` ("(verb)") alone, whether or
+  // not the word is inflected: for a caller that knows the word's part of speech. Empty
+  // `labels`: as candidatesOf.
+  bool candidatesAmong(std::string_view word, const std::vector<std::string_view>& labels,
+                       Candidates* candidates, bool useForms = true) const;
 
  private:
   bool allows(const RawSynonym& synonym) const;
@@ -122,6 +138,34 @@ CaseForm caseFormOf(const String& word);
 
 // `text` (UTF-8) in the case form, by the calling thread's culture.
 std::string inCase(std::string_view text, CaseForm form);
+
+// ## Words as a text has them
+
+// The words never replaced, compared lower-cased.
+class StopWords {
+ public:
+  // Adds the words of the file at `path`, one a line (a line starting with '#' is a
+  // comment), each converted to UTF-8 by `toUtf8` when given; a line it cannot convert
+  // is left out. Throws ThesaurusError when the file cannot be read.
+  void addFile(const std::string& path, const Converter* toUtf8 = nullptr);
+  // `word` is UTF-8.
+  bool contains(std::string_view word) const;
+
+ private:
+  std::unordered_set<std::string> words_;
+};
+
+// The possessive ending of `word` (UTF-8): "'s" or "’s" (or "S") after at least one
+// more character; empty when it has none.
+std::string_view possessiveEnding(std::string_view word);
+
+// The candidates of `word` (UTF-8) where it stands in a text, `ending` its possessive
+// ending (possessiveEnding()) or empty: none for a stop word or the possessive of one; a
+// possessive whose whole reaches no entry has those of its stem (candidates->ofStem).
+// `labels` as Chooser::candidatesAmong takes them.
+void candidatesInText(const Chooser& chooser, const StopWords& stopWords, std::string_view word,
+                      std::string_view ending, Candidates* candidates,
+                      const std::vector<std::string_view>& labels = {});
 
 }  // namespace quorlex
 

@@ -6,13 +6,11 @@
 #include <cstring>
 #include <functional>
 #include <stdexcept>
-#include <unordered_set>
 #include <utility>
 
 #include "runtime/charset.h"
 #include "service/letters.h"
 #include "service/replacement.h"
-#include "service/text_file.h"
 #include "service/thesaurus_impl.h"
 #include "service/word_cache.h"
 
@@ -78,8 +76,10 @@ class Rewriter::Engine {
                               : -1;
       }
     }
-    if (options.stopList && !thesaurus.stopListPath().empty()) addStopWords(thesaurus.stopListPath(), true);
-    for (const std::string& file : options.stopFiles) addStopWords(file, utf8_);
+    if (options.stopList && !thesaurus.stopListPath().empty()) stopWords_.addFile(thesaurus.stopListPath());
+    for (const std::string& file : options.stopFiles) {
+      stopWords_.addFile(file, utf8_ ? nullptr : &*toUtf8_);
+    }
   }
 
   void write(std::string_view text, std::string* out) {
@@ -102,20 +102,6 @@ class Rewriter::Engine {
   }
 
  private:
-  void addStopWords(const std::string& path, bool utf8) {
-    std::string text = readTextFile(path);
-    forEachLine(text, [&](std::string_view line) {
-      if (line.empty() || line.front() == '#') return;
-      std::string word;
-      if (utf8) {
-        word = std::string(line);
-      } else if (!toUtf8_->convert(line, &word)) {
-        return;
-      }
-      stopWords_.insert(lowerUtf8(word));
-    });
-  }
-
   // Takes the characters of `text`; returns how many bytes it took. Without `end`, a
   // character cut off at the end is left for the next call.
   std::size_t scan(std::string_view text, bool end) {
@@ -310,19 +296,7 @@ class Rewriter::Engine {
       word.clear();
     }
     scratch_.clear();
-    if (!word.empty()) {
-      std::string_view stem = std::string_view(word).substr(0, word.size() - possessiveEnding_.size());
-      bool stop = stopWords_.count(lowerUtf8(word)) != 0 ||
-                  (stem.size() != word.size() && stopWords_.count(lowerUtf8(stem)) != 0);
-      if (!stop) {
-        // A possessive whose whole is no entry is replaced through its stem.
-        chooser_.candidatesOf(word, &scratch_, possessiveEnding_.empty());
-        if (scratch_.empty() && !possessiveEnding_.empty()) {
-          chooser_.candidatesOf(stem, &scratch_);
-          scratch_.ofStem = true;
-        }
-      }
-    }
+    if (!word.empty()) candidatesInText(chooser_, stopWords_, word, possessiveEnding_, &scratch_);
     return cache_.add(wordBytes_, hash, scratch_);
   }
 
@@ -356,7 +330,7 @@ class Rewriter::Engine {
   std::optional<Converter> toUtf8_;
   std::optional<Converter> fromUtf8_;
   std::int32_t byteChar_[256] = {};  // each byte's character, or -1, for a one-byte set
-  std::unordered_set<std::string> stopWords_;
+  StopWords stopWords_;
 
   std::string* out_ = nullptr;
   std::string held_;  // bytes not yet scanned: a character cut at a piece's end

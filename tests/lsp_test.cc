@@ -2,17 +2,21 @@
 // framing, and the session answering messages from the English thesaurus the build makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "lsp/document.h"
+#include "lsp/fences.h"
 #include "lsp/positions.h"
 #include "lsp/session.h"
 #include "lsp/transport.h"
 #include "lsp/words.h"
+#include "runtime/random.h"
 #include "service/replacements.h"
+#include "service/tagger.h"
 #include "service/thesaurus.h"
 
 namespace quorlex::lsp {
@@ -32,14 +36,16 @@ std::vector<std::size_t> starts(const Document& document) {
   return result;
 }
 
+// An edit of a text: bytes [begin, end) replaced with `insert`.
+struct EditCase {
+  const char* name;
+  const char* text;
+  std::size_t begin, end;
+  const char* insert;
+};
+
 TEST(Document, EditsKeepTheLineIndexOfTheWholeText) {
-  struct Case {
-    const char* name;
-    const char* text;
-    std::size_t begin, end;
-    const char* insert;
-  };
-  static const Case kCases[] = {
+  static const EditCase kCases[] = {
       {"insert a line", "one\ntwo\nthree", 4, 4, "new\n"},
       {"join two lines", "one\ntwo\nthree", 3, 4, " "},
       {"CR before an inserted LF becomes CRLF", "one\rtwo", 4, 4, "\n"},
@@ -50,7 +56,7 @@ TEST(Document, EditsKeepTheLineIndexOfTheWholeText) {
       {"replace across lines", "a\nb\r\nc\rd", 1, 7, "\r\r\n\n"},
       {"empty text", "", 0, 0, "x\ny"},
   };
-  for (const Case& c : kCases) {
+  for (const EditCase& c : kCases) {
     SCOPED_TRACE(c.name);
     Document edited(c.text);
     edited.replace(c.begin, c.end, c.insert);
@@ -66,6 +72,66 @@ TEST(Document, LinesLeaveOutTheirEnds) {
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < document.lineCount(); ++i) lines.emplace_back(document.line(i));
   EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "", "d"}));
+}
+
+// The lines a Markdown document's fences make code, one character a line: 'c' for code.
+std::string codeLines(const Document& document, const Fences& fences) {
+  std::string lines;
+  for (std::size_t i = 0; i < document.lineCount(); ++i) lines += fences.isCode(i) ? 'c' : '.';
+  return lines;
+}
+
+Fences fencesOf(const Document& document) {
+  Fences fences;
+  fences.update(document, 0, 0, document.lineCount());
+  return fences;
+}
+
+TEST(Fences, TellWhichLinesAreCode) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* code;  // codeLines()
+  };
+  static const Case kCases[] = {
+      {"backticks", "a\n```\nb\n```\nc", ".ccc."},
+      {"tildes with an info string", "~~~ python\nb\n~~~\nc", "ccc."},
+      {"the other fence inside is content", "```\n~~~\nb\n```\nc", "cccc."},
+      {"a shorter run does not close", "````\n```\nb\n````\nc", "cccc."},
+      {"a closer has no info string", "```\n``` x\nb\n```\nc", "cccc."},
+      {"left open to the end", "a\n```js\nb\nc", ".ccc"},
+      {"indented four spaces is no fence", "    ```\nb", ".."},
+      {"indented three spaces is one", "   ```\nb\n```\nc", "ccc."},
+      {"two backticks are a code span's", "``\nb", ".."},
+      {"a backtick after the run: inline code", "``` a ` b\nc", ".."},
+      {"CRLF lines", "```\r\nb\r\n```\r\nc", "ccc."},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Document document(c.text);
+    EXPECT_EQ(codeLines(document, fencesOf(document)), c.code);
+  }
+}
+
+TEST(Fences, EditsKeepWhatReadingTheWholeTextGives) {
+  static const EditCase kCases[] = {
+      {"open a fence above prose", "a\nb\nc\n```\nd\n```\n", 0, 0, "```\n"},
+      {"close a fence by typing", "```\na\nb\n", 6, 6, "``"},
+      {"delete an opener", "x\n```\na\n```\nb\n", 2, 6, ""},
+      {"replace across fences", "```\na\n```\nb\n~~~\nc\n~~~\nd", 5, 15, "x\n```\ny"},
+      {"lines move after an edit", "a\nb\n```\nc\n```\nd", 1, 1, "\n\n\n"},
+      {"join a line to a fence", "a\n```\nb\n```", 1, 2, ""},
+  };
+  for (const EditCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Document edited(c.text);
+    Fences fences = fencesOf(edited);
+    std::size_t first = edited.lineOf(c.begin);
+    std::size_t oldEnd = edited.lineOf(c.end) + 1;
+    edited.replace(c.begin, c.end, c.insert);
+    fences.update(edited, first, oldEnd, edited.lineOf(c.begin + std::string_view(c.insert).size()) + 1);
+    EXPECT_EQ(codeLines(edited, fences), codeLines(edited, fencesOf(edited)));
+  }
 }
 
 TEST(Positions, CountUtf16AndUtf8Units) {
@@ -292,6 +358,59 @@ TEST_F(SessionTest, QuickFixesKeepTheWordsFormAndCase) {
   EXPECT_EQ(dogs.front().substr(dogs.front().size() - 2), "'s") << dogs.front();
 }
 
+TEST_F(SessionTest, FencedCodeIsNoProse) {
+  initialize();
+  open("happy\n```\nhappy\n```\nhappy\n");
+  EXPECT_FALSE(call("textDocument/hover", at(0, 1))["result"].is_null());
+  EXPECT_TRUE(call("textDocument/hover", at(2, 1))["result"].is_null());
+  EXPECT_TRUE(actionTitles(2, 1).empty());
+  EXPECT_TRUE(call("textDocument/completion", at(2, 5))["result"]["items"].empty());
+  EXPECT_FALSE(call("textDocument/hover", at(4, 1))["result"].is_null());
+  // Deleting the closing fence leaves the block open to the end.
+  notify("textDocument/didChange",
+         {{"textDocument", {{"uri", "file:///t.md"}, {"version", 2}}},
+          {"contentChanges",
+           {{{"range", {{"start", {{"line", 3}, {"character", 0}}}, {"end", {{"line", 4}, {"character", 0}}}}},
+             {"text", ""}}}}});
+  EXPECT_TRUE(call("textDocument/hover", at(3, 1))["result"].is_null());
+  // A plain text document has no fences.
+  notify("textDocument/didOpen", {{"textDocument", {{"uri", "file:///t.txt"}, {"languageId", "plaintext"},
+                                                    {"version", 1}, {"text", "```\nhappy\n```"}}}});
+  EXPECT_FALSE(call("textDocument/hover", at(1, 1, "file:///t.txt"))["result"].is_null());
+}
+
+TEST_F(SessionTest, HoverGivesDefinitionsAndUsage) {
+  initialize();
+  open("a bloke and a cop");
+  std::string bloke = call("textDocument/hover", at(0, 3))["result"]["contents"]["value"];
+  EXPECT_NE(bloke.find("- a boy or man: chap, fellow"), std::string::npos) << bloke;
+  std::string cop = call("textDocument/hover", at(0, 15))["result"]["contents"]["value"];
+  EXPECT_NE(cop.find("- *colloquialism* "), std::string::npos) << cop;
+}
+
+TEST_F(SessionTest, QuickFixesComeFromTheTaggedPartOfSpeech) {
+  if (!Tagger::shared().ready()) GTEST_SKIP() << Tagger::shared().error();
+  initialize();
+  open("The run was long.\nThey run home.\nwell-known");
+  ReplacementOptions options;
+  options.related = true;
+  options.sense = Sense::kAny;
+  ReplacementFinder finder(english(), options);
+  auto titles = [](const std::vector<Replacement>& found) {
+    std::vector<std::string> out;
+    for (const Replacement& r : found) out.push_back("Replace with " + r.text);
+    return out;
+  };
+  std::vector<std::string> noun = actionTitles(0, 5);
+  std::vector<std::string> verb = actionTitles(1, 6);
+  ASSERT_FALSE(noun.empty());
+  EXPECT_EQ(noun, titles(finder.replacementsFor("run", 4, 12, {"(noun)"})));
+  EXPECT_EQ(verb, titles(finder.replacementsFor("run", 4, 12, {"(verb)"})));
+  EXPECT_NE(noun, verb);
+  // A word the tagger cuts in parts has the form's choice.
+  EXPECT_EQ(actionTitles(2, 1), titles(finder.replacementsFor("well-known", 4, 12)));
+}
+
 TEST_F(SessionTest, AQuickFixReplacesExactlyTheWord) {
   initialize();
   open("one\n  Happy day");
@@ -456,6 +575,44 @@ TEST(Replacements, FollowTheRewritesForms) {
     EXPECT_TRUE(seen) << found.size() << " replacements";
   }
   EXPECT_LE(finder.replacementsFor("run", 2, 5).size(), 5u);
+}
+
+TEST(Replacements, ListEveryCandidateTheRewriteDraws) {
+  ReplacementOptions options = ReplacementOptions::forWordAlone();
+  ReplacementFinder finder(english(), options);
+  for (const char* word : {"jumps", "Jumped", "HAPPY", "houses", "quickly", "bigger"}) {
+    SCOPED_TRACE(word);
+    std::vector<Replacement> found = finder.replacementsFor(word, 1000, 1000);
+    ASSERT_FALSE(found.empty());
+    // Synonyms proper come before every other kind.
+    auto firstOther = std::find_if(found.begin(), found.end(),
+                                   [](const Replacement& r) { return r.kind != kPlainSynonym; });
+    EXPECT_TRUE(std::all_of(firstOther, found.end(),
+                            [](const Replacement& r) { return r.kind != kPlainSynonym; }));
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+      Random random(seed);
+      SynonymDraw draw = randomSynonym(english(), word, &random, options);
+      if (draw.outcome != SynonymDraw::Outcome::kSynonym || draw.synonym == word) continue;
+      EXPECT_TRUE(std::any_of(found.begin(), found.end(),
+                              [&](const Replacement& r) { return r.text == draw.synonym; }))
+          << draw.synonym;
+    }
+  }
+}
+
+TEST(Replacements, PossessivesAndLabels) {
+  ReplacementFinder finder(english(), ReplacementOptions::forWordAlone());
+  std::vector<Replacement> dogs = finder.replacementsFor("Dog\xE2\x80\x99s", 10, 50);
+  ASSERT_FALSE(dogs.empty());
+  for (const Replacement& r : dogs) {
+    EXPECT_EQ(r.text.substr(r.text.size() - 4), "\xE2\x80\x99s") << r.text;
+    EXPECT_TRUE(std::isupper(static_cast<unsigned char>(r.text[0]))) << r.text;
+  }
+  EXPECT_TRUE(finder.replacementsFor("the's", 10, 50).empty()) << "a stop word's possessive";
+  std::vector<Replacement> verbs = finder.replacementsFor("dog", 10, 50, {"(verb)"});
+  ASSERT_FALSE(verbs.empty());
+  EXPECT_NE(verbs.front().text, finder.replacementsFor("dog", 10, 50).front().text);
+  EXPECT_TRUE(finder.replacementsFor("dog", 10, 50, {"(adv)"}).empty()) << "no such meaning";
 }
 
 }  // namespace

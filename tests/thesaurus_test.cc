@@ -91,8 +91,11 @@ TEST(Thesaurus, LookupSaysHowAndSplitsKinds) {
                        {{"jump", {"(verb)|leap|spring (related term)|fall (antonym)|hop (obsolete)"}},
                         {"jumps", {"(noun)|hops"}}});
   std::vector<Entry> entries = th.lookup("jumps");
-  ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].how, How::kExact);  // an entry is never replaced by its base
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].how, How::kExact);  // an entry is never replaced by its base,
+  EXPECT_EQ(entries[1].found, "jump");     // only followed by it
+  EXPECT_EQ(entries[1].how, How::kForms);
+  EXPECT_EQ(th.lookup("jumps", false).size(), 1u);
   entries = th.lookup("JUMPING");
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].found, "jump");

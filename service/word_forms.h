@@ -162,8 +162,8 @@ class WordForms {
   // The parts of speech `word` can have as a form of `base`, one of its base forms, by
   // the morphology that gave the base. English: the exception lists that give it
   // ("ran" verb; "better" adjective and adverb), else the rules that do: "-ed" and
-  // "-ing" only verbs take, "-er" and "-est" only adjectives and adverbs, "-ses",
-  // "-men" and the possessive only nouns, "-s" nouns and verbs. Other languages:
+  // "-ing" only verbs take, "-er" and "-est" only adjectives and adverbs, "-men" and the
+  // possessive only nouns, "-s" and "-es" nouns and verbs. Other languages:
   // Hunspell's "po:" fields for that stem, where the dictionary has them. Empty when
   // nothing tells.
   PartsOfSpeech partsOf(std::string_view word, std::string_view base) const;

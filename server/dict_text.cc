@@ -24,9 +24,18 @@ std::string definitionText(std::string_view asked, const Entry& entry) {
       if (!list->empty()) *list += ", ";
       *list += synonym.text;
     }
-    text += "  " + meaning.label;
-    if (!meaning.label.empty() && !plain.empty()) text += ' ';
-    text += plain + "\n";
+    std::vector<std::string> heading;
+    if (!meaning.label.empty()) heading.push_back(meaning.label);
+    if (!meaning.usage.empty()) {
+      std::string usage = "[";
+      for (const std::string& label : meaning.usage) usage += (usage.size() > 1 ? ", " : "") + label;
+      heading.push_back(usage + "]");
+    }
+    if (!plain.empty()) heading.push_back(plain);
+    text += "  ";
+    for (std::size_t i = 0; i < heading.size(); ++i) text += (i > 0 ? " " : "") + heading[i];
+    text += "\n";
+    if (!meaning.definition.empty()) text += "    " + meaning.definition + "\n";
     for (const auto& [kind, terms] : others) {
       text += "    " + std::string(kind) + ": " + terms + "\n";
     }

@@ -12,13 +12,15 @@ namespace quorlex::server {
 
 // The definition of `entry`, found for the word `asked`, as lines ending in LF: the
 // entry's word; "ASKED: see WORD" when it was found through a base form; then each
-// meaning, its label and its synonyms, with the terms that are not synonyms proper
-// (similar, related, generic terms, antonyms) on lines of their own, by kind:
+// meaning, its label, its usage labels in brackets and its synonyms, then its definition
+// on a line of its own, then the terms that are not synonyms proper (similar, related,
+// generic terms, antonyms) on lines of their own, by kind:
 //
 //   run
 //   ran: see run
 //
-//     (verb) go, move
+//     (verb) [colloquialism] go, move
+//       move fast by using one's feet
 //       similar term: hurry, travel
 //       antonym: walk
 std::string definitionText(std::string_view asked, const Entry& entry);

@@ -38,7 +38,8 @@ void resolve(const Thesaurus::Impl& thesaurus, std::string_view word, bool useFo
                   });
       if (seen) continue;
       Inflection inflection = forms->inflection(lower, entry);
-      found.push_back(Resolved{std::move(entry), How::kForms, std::move(base), inflection});
+      PartsOfSpeech parts = forms->partsOf(form, base);
+      found.push_back(Resolved{std::move(entry), How::kForms, std::move(base), inflection, parts});
     }
     if (!found.empty() || lower == word) break;
   }

@@ -18,18 +18,19 @@ struct Resolved {
   How how = How::kExact;
   // For How::kForms: the base form the word forms gave, which is the entry or has it as
   // its lower-case form (Hunspell keeps the capitals of German nouns, "Haus", where a
-  // thesaurus may index "haus"), and how the lower-cased word is inflected from the entry.
-  // Empty and kNone for the other ways.
+  // thesaurus may index "haus"), how the lower-cased word is inflected from the entry,
+  // and the parts of speech it can have as that form. Empty and kNone for the other ways.
   std::string base;
   Inflection inflection = Inflection::kNone;
+  PartsOfSpeech parts{};
 };
 
 // Shows `visit` the entries `word` (UTF-8) reaches, in the order lookups show them,
 // until it returns false: the word as given when it is an entry, else its lower-case
 // form (under the calling thread's culture) when that is; then, with `useForms` and word
 // forms at hand, each base form that is an entry, as given or lower-cased, most likely
-// first, no entry twice. The base forms are worked out only when `visit` asks for more
-// than the first way.
+// first, no entry twice ("made" reaches "made", then "make"). The base forms are worked
+// out only when `visit` asks for more than the first way.
 void resolve(const Thesaurus::Impl& thesaurus, std::string_view word, bool useForms,
              const std::function<bool(const Resolved&)>& visit);
 

@@ -353,9 +353,14 @@ std::vector<Entry> Thesaurus::Impl::lookup(std::string_view word, bool useForms)
     if (!meanings(resolved.entry, &entry.meanings)) return true;
     entry.found = resolved.entry;
     entry.how = resolved.how;
+    // A form shows first the meanings it can have ("ran" those of the verb), each group
+    // in the file's order; a label of no known part stays with the others.
+    std::stable_partition(entry.meanings.begin(), entry.meanings.end(), [&resolved](const Meaning& meaning) {
+      std::optional<IrregularForms::Part> part = partNamed(meaning.label);
+      return part && resolved.parts.has(*part);
+    });
     entries.push_back(std::move(entry));
-    // An entry of the word's own is all it shows; base forms come all together.
-    return resolved.how == How::kForms;
+    return true;
   });
   return entries;
 }

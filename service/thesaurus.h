@@ -4,7 +4,7 @@
 //   #include "service/thesaurus.h"
 //
 //   quorlex::Thesaurus th(quorlex::ThesaurusOptions::forPrefix("th_en_US_wordnet"));
-//   for (const quorlex::Entry& entry : th.lookup("ran")) {      // found under "run"
+//   for (const quorlex::Entry& entry : th.lookup("ran")) {      // found under "run", verbs first
 //     std::printf("%s (%s)\n", entry.found.c_str(), quorlex::howName(entry.how));
 //     for (const quorlex::Meaning& meaning : entry.meanings)
 //       for (const quorlex::Synonym& synonym : meaning.synonyms)
@@ -178,9 +178,13 @@ class Thesaurus {
   // ### Looking up
 
   // The entries for `word`, in the order to show them: the word as given when it is an
-  // entry; else its lower-case form (under the calling thread's culture) when that is;
-  // else, with `forms`, one entry for each base form that is an entry ("axes" gives
-  // "ax" and "axis"). Empty when none is found.
+  // entry, else its lower-case form (under the calling thread's culture) when that is;
+  // then, with `forms`, one entry for each base form that is an entry ("axes" gives "ax"
+  // and "axis"; "made" gives "made", then "make"). Empty when none is found. An entry
+  // reached through a base form shows first the meanings of the parts of speech the
+  // word can have as that form ("ran" the verb's, "happier" the adjective's and the
+  // adverb's, "houses" the noun's and the verb's; see WordForms::partsOf), then the
+  // others, each group in the file's order.
   std::vector<Entry> lookup(std::string_view word, bool forms = true) const;
 
   // The base forms of `word` that are entries of this thesaurus, in the order lookup

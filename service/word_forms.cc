@@ -3,6 +3,7 @@
 #include <hunspell/hunspell.hxx>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -18,24 +19,49 @@ namespace {
 
 constexpr std::string_view kFormsFileHeader = "# quorlex irregular forms 1";
 
-// WordNet's detachment rules: an inflected ending and what replaces it in the base. They
-// are tried in this order and the first base that is an entry is taken, so that the
-// base with an 'e' comes before the one without ("uses" is "use", not "us"; "hoping"
-// "hope", not "hop"), and "-es" loses only its "s" where the stem allows ("makes" is
-// "make", not "mak"). The possessive endings come last.
+// WordNet's detachment rules: an inflected ending, what replaces it in the base, and the
+// parts of speech whose rule it is. They are tried in this order and the first base that
+// is an entry is taken, so that the base with an 'e' comes before the one without ("uses"
+// is "use", not "us"; "hoping" "hope", not "hop"), and "-es" loses only its "s" where the
+// stem allows ("makes" is "make", not "mak"). The possessive endings come last. WordNet
+// gives adverbs no rules; English compares them as it does adjectives ("faster").
+using Part = IrregularForms::Part;
 struct Detachment {
   std::string_view ending;
   std::string_view base;
+  PartsOfSpeech parts;
 };
 constexpr Detachment kDetachments[] = {
-    {"s", ""},      {"es", "e"},    {"ies", "y"},  {"ses", "s"},  {"xes", "x"},
-    {"zes", "z"},   {"ches", "ch"}, {"shes", "sh"}, {"es", ""},   {"ed", "e"},
-    {"ed", ""},     {"ing", "e"},   {"ing", ""},   {"er", "e"},   {"est", "e"},
-    {"er", ""},     {"est", ""},    {"men", "man"}, {"'s", ""},   {"\xE2\x80\x99s", ""},
+    {"s", "", {Part::kNoun, Part::kVerb}},
+    {"es", "e", {Part::kVerb}},
+    {"ies", "y", {Part::kNoun, Part::kVerb}},
+    {"ses", "s", {Part::kNoun}},
+    {"xes", "x", {Part::kNoun}},
+    {"zes", "z", {Part::kNoun}},
+    {"ches", "ch", {Part::kNoun}},
+    {"shes", "sh", {Part::kNoun}},
+    {"es", "", {Part::kVerb}},
+    {"ed", "e", {Part::kVerb}},
+    {"ed", "", {Part::kVerb}},
+    {"ing", "e", {Part::kVerb}},
+    {"ing", "", {Part::kVerb}},
+    {"er", "e", {Part::kAdjective, Part::kAdverb}},
+    {"est", "e", {Part::kAdjective, Part::kAdverb}},
+    {"er", "", {Part::kAdjective, Part::kAdverb}},
+    {"est", "", {Part::kAdjective, Part::kAdverb}},
+    {"men", "man", {Part::kNoun}},
+    {"'s", "", {Part::kNoun}},
+    {"\xE2\x80\x99s", "", {Part::kNoun}},
 };
 
 bool endsWith(std::string_view text, std::string_view ending) {
   return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
+}
+
+// The base `rule` gives `word`; nullopt when the word does not end as the rule needs.
+std::optional<std::string> detached(std::string_view word, const Detachment& rule) {
+  if (word.size() <= rule.ending.size() || !endsWith(word, rule.ending)) return std::nullopt;
+  return std::string(word.substr(0, word.size() - rule.ending.size())) + std::string(rule.base);
 }
 
 void addOnce(std::vector<std::string>* list, std::string word) {
@@ -185,6 +211,33 @@ std::vector<std::string> HunspellDictionary::suffixStems(std::string_view word) 
   return result;
 }
 
+std::vector<std::string> HunspellDictionary::partsOfSpeech(std::string_view word,
+                                                            std::string_view stem) const {
+  std::vector<std::string> result;
+  std::optional<std::string> converted = toDictionary(word);
+  std::optional<std::string> convertedStem = toDictionary(stem);
+  if (!converted || !convertedStem) return result;
+  std::vector<std::string> analyses;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    analyses = hunspell_->analyze(*converted);
+  }
+  // An analysis is fields "NAME:VALUE" between blanks: " st:Haus po:noun is:nom".
+  auto field = [](const std::string& analysis, std::string_view name) -> std::optional<std::string> {
+    for (std::size_t at = analysis.find(name); at != std::string::npos; at = analysis.find(name, at + 1)) {
+      if (at > 0 && analysis[at - 1] != ' ' && analysis[at - 1] != '\t') continue;
+      std::size_t start = at + name.size();
+      return analysis.substr(start, analysis.find_first_of(" \t", start) - start);
+    }
+    return std::nullopt;
+  };
+  for (const std::string& analysis : analyses) {
+    if (field(analysis, "st:") != convertedStem) continue;
+    if (std::optional<std::string> part = field(analysis, "po:")) addOnce(&result, fromDictionary(*part));
+  }
+  return result;
+}
+
 // ## IrregularForms
 
 void IrregularForms::add(std::string form, Part part, std::string base) {
@@ -295,6 +348,36 @@ std::string IrregularForms::toFileText() const {
   return text;
 }
 
+// ## Parts of speech
+
+std::optional<IrregularForms::Part> partNamed(std::string_view name) {
+  struct Name {
+    std::string_view name;
+    Part part;
+  };
+  static constexpr Name kNames[] = {
+      {"noun", Part::kNoun},          {"n", Part::kNoun},
+      {"substantiv", Part::kNoun},    {"nom", Part::kNoun},
+      {"rzecz.", Part::kNoun},        {"verb", Part::kVerb},
+      {"v", Part::kVerb},             {"verbe", Part::kVerb},
+      {"czas.", Part::kVerb},         {"adj", Part::kAdjective},
+      {"adj.", Part::kAdjective},     {"adjective", Part::kAdjective},
+      {"adjektiv", Part::kAdjective}, {"adjectif", Part::kAdjective},
+      {"przym.", Part::kAdjective},   {"adv", Part::kAdverb},
+      {"adv.", Part::kAdverb},        {"adverb", Part::kAdverb},
+      {"adverbe", Part::kAdverb},     {"przys\xC5\x82.", Part::kAdverb},
+  };
+  if (name.size() >= 2 && name.front() == '(' && name.back() == ')') {
+    name = name.substr(1, name.size() - 2);
+  }
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const Name& known : kNames) {
+    if (known.name == lower) return known.part;
+  }
+  return std::nullopt;
+}
+
 // ## WordForms
 
 bool isEnglish(std::string_view language) {
@@ -313,10 +396,8 @@ WordForms::~WordForms() = default;
 std::vector<std::string> WordForms::ruleBases(std::string_view word) {
   std::vector<std::string> bases;
   for (const Detachment& rule : kDetachments) {
-    if (word.size() > rule.ending.size() && endsWith(word, rule.ending)) {
-      addOnce(&bases, std::string(word.substr(0, word.size() - rule.ending.size())) +
-                          std::string(rule.base));
-    }
+    std::optional<std::string> base = detached(word, rule);
+    if (base) addOnce(&bases, std::move(*base));
   }
   return bases;
 }
@@ -382,6 +463,28 @@ Inflection WordForms::inflection(std::string_view word, std::string_view base) c
   if (endsWith(word, "er")) return Inflection::kComparative;
   if (endsWith(word, "s")) return Inflection::kPlural;
   return Inflection::kOther;
+}
+
+PartsOfSpeech WordForms::partsOf(std::string_view word, std::string_view base) const {
+  PartsOfSpeech parts;
+  if (word == base) return parts;
+  if (!english_) {
+    if (dictionary_ == nullptr) return parts;
+    for (const std::string& name : dictionary_->partsOfSpeech(word, base)) {
+      if (std::optional<Part> part = partNamed(name)) parts.add(*part);
+    }
+    return parts;
+  }
+  if (irregular_ != nullptr) {
+    for (const IrregularForms::Base& irregular : irregular_->bases(word)) {
+      if (irregular.word == base) parts.add(irregular.part);
+    }
+    if (!parts.empty()) return parts;
+  }
+  for (const Detachment& rule : kDetachments) {
+    if (detached(word, rule) == base) parts.add(rule.parts);
+  }
+  return parts;
 }
 
 std::optional<std::string> WordForms::inflect(std::string_view synonym, std::string_view word,

@@ -5,7 +5,9 @@
 #ifndef QUORLEX_SERVICE_WORD_FORMS_H_
 #define QUORLEX_SERVICE_WORD_FORMS_H_
 
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,6 +41,10 @@ class HunspellDictionary {
   std::vector<std::string> stems(std::string_view word) const;
   // The stems reached by suffix rules alone (no prefix stripped), in Hunspell's order.
   std::vector<std::string> suffixStems(std::string_view word) const;
+  // The values of the "po:" fields of the analyses of `word` whose stem is `stem`, in
+  // Hunspell's order; empty for a dictionary whose entries have none (Debian's de_DE,
+  // pl_PL and en_US among them).
+  std::vector<std::string> partsOfSpeech(std::string_view word, std::string_view stem) const;
 
   const std::string& prefix() const { return prefix_; }
 
@@ -84,6 +90,38 @@ class IrregularForms {
   std::map<std::string, std::vector<Base>, std::less<>> forms_;
 };
 
+// The parts of speech a word form can have ("ran" a verb, "houses" a noun or a verb);
+// empty when nothing is known.
+class PartsOfSpeech {
+ public:
+  using Part = IrregularForms::Part;
+
+  constexpr PartsOfSpeech() = default;
+  constexpr PartsOfSpeech(std::initializer_list<Part> parts) {
+    for (Part part : parts) add(part);
+  }
+
+  constexpr bool empty() const { return bits_ == 0; }
+  constexpr bool has(Part part) const { return (bits_ & bit(part)) != 0; }
+  constexpr void add(Part part) { bits_ = static_cast<std::uint8_t>(bits_ | bit(part)); }
+  constexpr void add(PartsOfSpeech parts) { bits_ = static_cast<std::uint8_t>(bits_ | parts.bits_); }
+
+  friend bool operator==(PartsOfSpeech a, PartsOfSpeech b) { return a.bits_ == b.bits_; }
+  friend bool operator!=(PartsOfSpeech a, PartsOfSpeech b) { return a.bits_ != b.bits_; }
+
+ private:
+  static constexpr std::uint8_t bit(Part part) { return static_cast<std::uint8_t>(1u << static_cast<int>(part)); }
+
+  std::uint8_t bits_ = 0;
+};
+
+// The part of speech a thesaurus's meaning label or a Hunspell "po:" field names, with
+// or without its parentheses, in any case: the English thesaurus's "(noun)", "(verb)",
+// "(adj)", "(adv)", their longer names ("adjective"), the Polish thesaurus's "(rzecz.)",
+// "(czas.)", "(przym.)", "(przysł.)", the German and French names. nullopt for any
+// other label ("(präp)", none at all): such a meaning is of no known part.
+std::optional<IrregularForms::Part> partNamed(std::string_view name);
+
 // What the rewrite needs to keep a word's inflection: the entry it was found under and
 // how it was inflected from it.
 enum class Inflection {
@@ -120,6 +158,15 @@ class WordForms {
 
   // How `word` is inflected from `base`, one of its base forms.
   Inflection inflection(std::string_view word, std::string_view base) const;
+
+  // The parts of speech `word` can have as a form of `base`, one of its base forms, by
+  // the morphology that gave the base. English: the exception lists that give it
+  // ("ran" verb; "better" adjective and adverb), else the rules that do: "-ed" and
+  // "-ing" only verbs take, "-er" and "-est" only adjectives and adverbs, "-men" and the
+  // possessive only nouns, "-s" and "-es" nouns and verbs. Other languages:
+  // Hunspell's "po:" fields for that stem, where the dictionary has them. Empty when
+  // nothing tells.
+  PartsOfSpeech partsOf(std::string_view word, std::string_view base) const;
 
   // `synonym` inflected as `word` is from `base`, checked to be a correct word whose base
   // is `synonym`; nullopt when no such form can be made.

@@ -90,6 +90,9 @@ TEST(ServerText, LaysOutDefinitions) {
         {"travel", "similar term"},
         {"walk", "antonym"}}},
       {"", "score", {{"score", "synonym"}, {"tally", "synonym"}}},
+      {"(noun)", "(noun) leg it", {{"leg it", "synonym"}, {"flight", "generic term"}}, "a hasty escape",
+       {"they made a run for it"}, {"colloquialism", "slang"}},
+      {"(noun)", "(noun) race", {{"race", "generic term"}}, "", {}, {"sport"}},
   };
   EXPECT_EQ(definitionText("ran", run),
             "run\n"
@@ -99,7 +102,12 @@ TEST(ServerText, LaysOutDefinitions) {
             "    similar term: hurry, travel\n"
             "    generic term: move\n"
             "    antonym: walk\n"
-            "  score, tally\n");
+            "  score, tally\n"
+            "  (noun) [colloquialism, slang] leg it\n"
+            "    a hasty escape\n"
+            "    generic term: flight\n"
+            "  (noun) [sport]\n"
+            "    generic term: race\n");
   run.how = How::kLowerCase;
   EXPECT_EQ(definitionText("Run", run).rfind("run\n\n", 0), 0u);
 }

@@ -3,6 +3,7 @@
 // errors as values, and the rewrite's rules.
 #include "service/thesaurus.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -93,8 +94,11 @@ TEST(Thesaurus, LookupSaysHowAndSplitsKinds) {
                        {{"jump", {"(verb)|leap|spring (related term)|fall (antonym)|hop (obsolete)"}},
                         {"jumps", {"(noun)|hops"}}});
   std::vector<Entry> entries = th.lookup("jumps");
-  ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].how, How::kExact);  // an entry is never replaced by its base
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].how, How::kExact);  // an entry is never replaced by its base,
+  EXPECT_EQ(entries[1].found, "jump");     // only followed by it
+  EXPECT_EQ(entries[1].how, How::kForms);
+  EXPECT_EQ(th.lookup("jumps", false).size(), 1u);
   entries = th.lookup("JUMPING");
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].found, "jump");
@@ -544,6 +548,149 @@ TEST(Thesaurus, ResultsCompareByEveryField) {
     EXPECT_NE(entry, c.other);
     EXPECT_FALSE(entry == c.other);
   }
+}
+
+using Part = IrregularForms::Part;
+
+// The meanings an inflected word opens on, in the English thesaurus: the part of speech
+// the word can have as that form first, whatever the commonest sense of its base.
+TEST(Lookup, AFormOpensOnItsPartOfSpeech) {
+  struct Case {
+    std::string word;
+    std::string entry;  // the last entry shown
+    PartsOfSpeech first;  // the first meaning's part is one of these
+  };
+  const Case cases[] = {
+      {"ran", "run", {Part::kVerb}},
+      {"went", "go", {Part::kVerb}},
+      {"presented", "present", {Part::kVerb}},  // its commonest sense is an adjective's
+      {"showed", "show", {Part::kVerb}},
+      {"running", "run", {Part::kVerb}},
+      {"happier", "happy", {Part::kAdjective, Part::kAdverb}},
+      {"largest", "large", {Part::kAdjective, Part::kAdverb}},
+      {"lighter", "light", {Part::kAdjective, Part::kAdverb}},  // light's commonest is a noun
+      {"houses", "house", {Part::kNoun, Part::kVerb}},
+      {"runs", "run", {Part::kNoun, Part::kVerb}},
+      {"brown", "brown", {Part::kAdjective}},  // no form: the commonest sense
+      {"make", "make", {Part::kVerb}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    std::vector<Entry> entries = english().lookup(c.word);
+    ASSERT_FALSE(entries.empty());
+    const Entry& entry = entries.back();
+    EXPECT_EQ(entry.found, c.entry);
+    ASSERT_FALSE(entry.meanings.empty());
+    std::optional<Part> part = partNamed(entry.meanings[0].label);
+    ASSERT_TRUE(part.has_value()) << entry.meanings[0].label;
+    EXPECT_TRUE(c.first.has(*part)) << entry.meanings[0].label;
+    // The rest keep the file's order: the same meanings as the entry alone shows.
+    std::vector<Entry> alone = english().lookup(c.entry, false);
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_TRUE(std::is_permutation(entry.meanings.begin(), entry.meanings.end(), alone[0].meanings.begin(),
+                                    alone[0].meanings.end()));
+  }
+  // "ran": every verb meaning before the first noun, the verbs as the file has them.
+  const std::vector<Meaning> run = english().lookup("ran").at(0).meanings;
+  auto firstNoun = std::find_if(run.begin(), run.end(), [](const Meaning& m) { return m.label == "(noun)"; });
+  EXPECT_TRUE(std::all_of(firstNoun, run.end(), [](const Meaning& m) { return m.label == "(noun)"; }));
+  EXPECT_EQ(run[0].definition, "move fast by using one's feet, with one foot off the ground at any given time");
+}
+
+// An inflected form that is an entry shows its own entry, then those of its bases.
+TEST(Lookup, AFormThatIsAnEntryIsFollowedByItsBases) {
+  struct Case {
+    std::string word;
+    std::vector<std::string> entries;
+  };
+  const Case cases[] = {
+      {"made", {"made", "make"}},       {"lighter", {"lighter", "light"}},
+      {"running", {"running", "run"}},  {"left", {"left", "leave"}},
+      {"found", {"found", "find"}},     {"better", {"better", "good", "well"}},
+      {"happy", {"happy"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    std::vector<Entry> entries = english().lookup(c.word);
+    std::vector<std::string> found;
+    for (const Entry& entry : entries) found.push_back(entry.found);
+    EXPECT_EQ(found, c.entries);
+    EXPECT_EQ(entries.at(0).how, How::kExact);
+    for (std::size_t i = 1; i < entries.size(); ++i) EXPECT_EQ(entries[i].how, How::kForms);
+    std::vector<Entry> exact = english().lookup(c.word, false);
+    ASSERT_EQ(exact.size(), 1u);
+    EXPECT_EQ(exact[0], entries[0]);
+  }
+}
+
+// What each rule and exception list says of a form's part of speech.
+TEST(WordForms, PartsOfSpeechFromTheMorphology) {
+  const WordForms& forms = *english().impl().forms();
+  struct Case {
+    std::string word;
+    std::string base;
+    PartsOfSpeech parts;
+  };
+  const Case cases[] = {
+      {"ran", "run", {Part::kVerb}},                          // verb.exc
+      {"geese", "goose", {Part::kNoun}},                      // noun.exc
+      {"better", "well", {Part::kAdjective, Part::kAdverb}},  // adj.exc and adv.exc
+      {"happier", "happy", {Part::kAdjective}},               // adj.exc alone
+      {"hoping", "hope", {Part::kVerb}},
+      {"jumped", "jump", {Part::kVerb}},
+      {"faster", "fast", {Part::kAdjective, Part::kAdverb}},
+      {"largest", "large", {Part::kAdjective, Part::kAdverb}},
+      {"houses", "house", {Part::kNoun, Part::kVerb}},
+      {"boxes", "box", {Part::kNoun, Part::kVerb}},  // "-xes" a noun's, "-es" a verb's
+      {"firemen", "fireman", {Part::kNoun}},
+      {"dog's", "dog", {Part::kNoun}},
+      {"happy", "happy", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_TRUE(forms.partsOf(c.word, c.base) == c.parts);
+  }
+}
+
+TEST(WordForms, PartsOfSpeechByName) {
+  struct Case {
+    std::string name;
+    std::optional<Part> part;
+  };
+  const Case cases[] = {
+      {"(noun)", Part::kNoun},     {"(verb)", Part::kVerb},      {"(adj)", Part::kAdjective},
+      {"(adv)", Part::kAdverb},    {"ADJ", Part::kAdjective},    {"(Substantiv)", Part::kNoun},
+      {"(rzecz.)", Part::kNoun},   {"(czas.)", Part::kVerb},     {"(przym.)", Part::kAdjective},
+      {"(przysłówek)", std::nullopt}, {"(przysł.)", Part::kAdverb}, {"noun", Part::kNoun},
+      {"(präp)", std::nullopt},    {"", std::nullopt},           {"(", std::nullopt},
+      {"()", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(partNamed(c.name), c.part);
+  }
+}
+
+// Another language takes a form's part of speech from Hunspell's "po:" fields where its
+// dictionary has them; Debian's have none, and their thesauri keep the file's order.
+TEST(Lookup, AnotherLanguageOrdersByHunspellsAnalysis) {
+  TempDir dir;
+  dir.write("po.aff", "SET UTF-8\nSFX E Y 1\nSFX E 0 en .\n");
+  dir.write("po.dic", "2\nlauf/E po:verb\nhaus/E po:noun\n");
+  testing::ThesaurusFiles files = testing::writeThesaurus(
+      dir, "th_de_DE_po", "UTF-8",
+      {{"lauf", {"(Substantiv)|Rennen", "(Verb)|rennen"}}, {"haus", {"(Verb)|hausen", "(Substantiv)|Gebäude"}}});
+  ThesaurusOptions options;
+  options.idx = files.idx;
+  options.dat = files.dat;
+  options.hunspell = dir.file("po");
+  Thesaurus th(options);
+  EXPECT_EQ(th.lookup("laufen").at(0).meanings.at(0).label, "(Verb)");
+  EXPECT_EQ(th.lookup("hausen").at(0).meanings.at(0).label, "(Substantiv)");
+  EXPECT_EQ(th.lookup("lauf").at(0).meanings.at(0).label, "(Substantiv)");  // no form: the file's order
+  options.hunspell = "/usr/share/hunspell/de_DE";
+  Thesaurus debian(options);
+  EXPECT_EQ(debian.lookup("Häuser").at(0).meanings.at(0).label, "(Verb)");
 }
 
 // The one order lookups, base forms and the rewrite follow, with what each way came through.

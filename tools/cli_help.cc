@@ -30,12 +30,15 @@ const OptionHelp kSingleOption = {"--single", "one-word synonyms only"};
 
 const std::vector<CommandHelp> kCommands = {
     {"lookup", "quorlex lookup [--json] [--exact] [WORD...]", "every meaning and synonym of each word",
-     "Every meaning of each word: its label and all its synonyms. A word absent as\n"
-     "written is looked up lower-cased, then through its base forms (\"ran: see run\").",
+     "Every meaning of each word: its label, its usage labels in brackets and all its\n"
+     "synonyms on a line, its definition indented on the next when the thesaurus has a\n"
+     "senses file. A word absent as written is looked up lower-cased; then come the\n"
+     "entries of its base forms (\"ran: see run\", \"made: also see make\"), each opening\n"
+     "on the meanings of the word's part of speech as that form (\"ran\": the verbs).",
      {{"--json",
        "one JSON array: for each word the entries found, each with\n"
        "how it was found and its meanings (label, gloss, synonyms\n"
-       "with their kind)"},
+       "with their kind, definition, examples, usage)"},
       kExactOption, kHunspellOption},
      true, true},
     {"synonym", "quorlex synonym [--seed N] [--exact] [WORD...]", "one random synonym of each word",

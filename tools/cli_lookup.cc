@@ -10,12 +10,16 @@ namespace quorlex::tools {
 
 namespace {
 
+// Each entry: a line "WORD: see ENTRY" before one found through a base form ("also see"
+// after the word's own entry), the entry's word, then each meaning on a line, its label,
+// its usage labels in brackets and its synonyms, with its definition on the next line,
+// indented further.
 std::string plainEntries(const CommandThesaurus& thesaurus, const std::string& word,
                          const std::vector<Entry>& entries) {
   std::string text;
   for (const Entry& entry : entries) {
     if (entry.how == How::kForms) {
-      text += word + ": see ";
+      text += word + (entries.front().how == How::kForms ? ": see " : ": also see ");
       thesaurus.toLocale(entry.found, &text);
       text += '\n';
     }
@@ -24,12 +28,18 @@ std::string plainEntries(const CommandThesaurus& thesaurus, const std::string& w
     for (const Meaning& meaning : entry.meanings) {
       std::string line = "  ";
       if (!meaning.label.empty()) line += meaning.label + ' ';
+      if (!meaning.usage.empty()) {
+        line += '[';
+        for (std::size_t i = 0; i < meaning.usage.size(); ++i) line += (i > 0 ? ", " : "") + meaning.usage[i];
+        line += "] ";
+      }
       for (std::size_t i = 0; i < meaning.synonyms.size(); ++i) {
         const Synonym& synonym = meaning.synonyms[i];
         if (i > 0) line += ", ";
         line += synonym.text;
         if (synonym.kind != kPlainSynonym) line += " (" + synonym.kind + ")";
       }
+      if (!meaning.definition.empty()) line += "\n    " + meaning.definition;
       thesaurus.toLocale(line, &text);
       text += '\n';
     }

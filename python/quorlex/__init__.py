@@ -2,7 +2,7 @@
 
     import quorlex
     th = quorlex.Thesaurus()                  # the English thesaurus that comes with it
-    for entry in th.lookup("ran"):            # found under "run", by its word forms
+    for entry in th.lookup("ran"):            # found under "run", by its word forms, verbs first
         print(entry.found, entry.how)         # run forms
         for m in entry.meanings:
             print(m.label, [(s.text, s.kind) for s in m.synonyms])
@@ -220,9 +220,11 @@ class Thesaurus:
     def lookup(self, word, exact=False):
         """The entries for `word` (str): a list of Entry, [] when nothing is found.
 
-        The word as given when it is an entry; else its lower-case form; else, unless
+        The word as given when it is an entry, else its lower-case form; then, unless
         `exact` or forms are off, one entry for each base form that is an entry
-        ("axes" gives "ax" and "axis").
+        ("axes" gives "ax" and "axis"; "made" gives "made", then "make"). An entry found
+        through a base form lists first the meanings of the word's part of speech as
+        that form ("ran": the verb's; "happier": the adjective's and the adverb's).
         """
         return self._engine().lookup(word, not exact)
 

@@ -52,12 +52,21 @@ def test_entries_say_how_they_were_found(english):
         ("ran", False, [("run", "forms")]),
         ("ran", True, []),
         ("axes", False, [("ax", "forms"), ("axis", "forms")]),
+        ("made", False, [("made", "exact"), ("make", "forms")]),
+        ("made", True, [("made", "exact")]),
         ("qzxvq", False, []),
     ]
     for word, exact, found in cases:
         entries = english.lookup(word, exact=exact)
         assert [(e.found, e.how) for e in entries] == found, word
         assert all(e.word == word for e in entries)
+
+
+def test_a_form_shows_its_part_of_speech_first(english):
+    cases = [("ran", "(verb)"), ("happier", "(adj)"), ("running", "(verb)"), ("lighter", "(adj)")]
+    for word, label in cases:
+        entry = english.lookup(word)[-1]
+        assert entry.how == "forms" and entry.meanings[0].label == label, word
 
 
 def test_base_forms_membership_and_the_index_in_order(english, polish):

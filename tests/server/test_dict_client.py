@@ -38,6 +38,9 @@ CASES = [
     ("one database", ["-d", "small", "happy"], 0,
      ["1 definition found", "(adj) glad, felicitous", "similar term: cheerful"]),
     ("through a base form", ["-d", "en", "ran"], 0, ["ran: see run"]),
+    ("a form that is an entry, then its base", ["-d", "en", "made"], 0,
+     ["2 definitions found", "made: see make"]),
+    ("usage labels", ["-d", "en", "cop"], 0, ["(noun) [colloquialism] bull, copper"]),
     ("prefix matches", ["-d", "small", "-m", "-s", "prefix", "ha"], 0, ["small:", "happy"]),
     ("lemma matches", ["-d", "en", "-m", "-s", "lemma", "axes"], 0, ["ax", "axis"]),
     ("lev matches", ["-d", "small", "-m", "-s", "lev", "hapy"], 0, ["happy"]),
@@ -65,6 +68,15 @@ def test_dict_client(server, name, args, status, texts):
     assert code == status, "exit %d, output:\n%s\n%s" % (code, out, err)
     for text in texts:
         assert text in out, "%r not in:\n%s" % (text, out)
+
+
+def test_a_form_opens_on_its_part_of_speech_with_definitions(server):
+    code, out, err = dict_client(server, "-d", "en", "ran")
+    assert code == 0, err
+    lines = out.splitlines()
+    first = next(i for i, line in enumerate(lines) if line.strip().startswith("("))
+    assert lines[first].split()[0] == "(verb)", out
+    assert lines[first + 1].strip() == "move fast by using one's feet, with one foot off the ground at any given time", out
 
 
 @pytest.mark.parametrize("name,heading,entries,charset", [

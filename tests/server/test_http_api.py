@@ -106,6 +106,12 @@ def test_lookup(server, openapi):
 def test_lookup_through_forms(server, openapi):
     ran = checked(server, openapi, "GET", "/api/v1/lookup", 200, word="ran")
     assert [(e["found"], e["how"]) for e in ran["entries"]] == [("run", "forms")]
+    first = ran["entries"][0]["meanings"][0]
+    assert first["label"] == "(verb)" and first["definition"].startswith("move fast by using one's feet")
+    made = checked(server, openapi, "GET", "/api/v1/lookup", 200, word="made")
+    assert [(e["found"], e["how"]) for e in made["entries"]] == [("made", "exact"), ("make", "forms")]
+    made = checked(server, openapi, "GET", "/api/v1/lookup", 200, word="made", exact="1")
+    assert [e["found"] for e in made["entries"]] == ["made"]
     axes = checked(server, openapi, "GET", "/api/v1/lookup", 200, word="axes")
     assert [e["found"] for e in axes["entries"]] == ["ax", "axis"]
     upper = checked(server, openapi, "GET", "/api/v1/lookup", 200, word="Happy", db="small")

@@ -206,7 +206,8 @@ TEST(HttpApiMatch, CompletesTheMostUsedWordsFirst) {
   configs[1].options = ThesaurusOptions::forPrefix(bare);
   Catalog catalog(std::move(configs));
   ServerStats stats;
-  HttpApi api(catalog, stats, HttpSettings());
+  HttpSettings settings;
+  HttpApi api(catalog, stats, settings);
 
   struct Case {
     const char* name;

@@ -269,15 +269,31 @@ HttpResponse forms(const Catalog& catalog, const Parameters& parameters) {
                       kCacheAnswers);
 }
 
+// The strategies are DICT's MATCH strategies; prefix, for completions, when none is named.
+const StrategyInfo& chooseStrategy(const Parameters& parameters) {
+  std::optional<std::string> name = parameters.text("strategy", false);
+  if (!name) return *findStrategy("prefix");
+  const StrategyInfo* found = findStrategy(*name);
+  if (found != nullptr) return *found;
+  std::string names;
+  for (const StrategyInfo& info : strategies()) names += (names.empty() ? "" : ", ") + std::string(info.name);
+  throw Refusal{http::status::bad_request, "parameter 'strategy' is not one of " + names};
+}
+
 HttpResponse matches(const Catalog& catalog, const Parameters& parameters) {
-  parameters.onlyThese({"prefix", "limit", "db"});
-  std::string prefix = *parameters.text("prefix", true);
+  parameters.onlyThese({"word", "strategy", "limit", "db"});
+  std::string word = *parameters.text("word", true);
+  const StrategyInfo& strategy = chooseStrategy(parameters);
   Database database = chooseDatabase(catalog, parameters);
   MatchLimits limits;
   limits.limit = parameters.count("limit", 1, kMaxMatches).value_or(kDefaultMatches);
-  MatchResult result = match(*database.thesaurus, Strategy::kPrefix, prefix, limits);
+  MatchResult result = match(*database.thesaurus, strategy.strategy, word, limits);
+  if (!result.error.empty()) {
+    throw Refusal{http::status::bad_request, "parameter 'word' is refused as a pattern: " + result.error};
+  }
   return jsonResponse(http::status::ok,
-                      {{"prefix", prefix}, {"matches", result.words}, {"more", result.cut}},
+                      {{"word", word}, {"strategy", strategy.name}, {"matches", result.words},
+                       {"more", result.cut}},
                       kCacheAnswers);
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <unordered_set>
@@ -225,12 +226,34 @@ void matchRe(const Thesaurus& thesaurus, std::string_view pattern, const MatchLi
   }
 }
 
+// A completion is most likely a common word ("hap": happy before hapax legomenon), so
+// every entry of the range is ranked, not only the first `limit` of it; one more than the
+// limit is kept to tell whether the list was cut.
+void matchPrefix(const Thesaurus& thesaurus, std::string_view prefix, const MatchLimits& limits,
+                 Collector* collector) {
+  auto [first, last] = thesaurus.prefixRange(prefix);
+  struct Ranked {
+    std::uint64_t count;
+    std::size_t place;
+  };
+  std::vector<Ranked> ranked;
+  ranked.reserve(last - first);
+  for (std::size_t i = first; i < last; ++i) ranked.push_back({thesaurus.tagCount(i), i});
+  auto keep = static_cast<std::ptrdiff_t>(std::min(ranked.size(), limits.limit + 1));
+  std::partial_sort(ranked.begin(), ranked.begin() + keep, ranked.end(), [](const Ranked& a, const Ranked& b) {
+    return a.count != b.count ? a.count > b.count : a.place < b.place;
+  });
+  for (auto it = ranked.begin(); it != ranked.begin() + keep; ++it) {
+    if (!collector->add(thesaurus.wordAt(it->place))) break;
+  }
+}
+
 }  // namespace
 
 const std::vector<StrategyInfo>& strategies() {
   static const std::vector<StrategyInfo> kStrategies = {
       {Strategy::kExact, "exact", "Match the word exactly (or lower-cased)"},
-      {Strategy::kPrefix, "prefix", "Match entries that start with the word"},
+      {Strategy::kPrefix, "prefix", "Match entries that start with the word, the most used first"},
       {Strategy::kLemma, "lemma", "Match the base forms of the word (ran: run)"},
       {Strategy::kLev, "lev", "Match entries one edit away (the default)"},
       {Strategy::kRe, "re", "POSIX extended regular expression (1 s, 1,000 matches at most)"},
@@ -257,13 +280,9 @@ MatchResult match(const Thesaurus& thesaurus, Strategy strategy, std::string_vie
         if (!collector.add(std::move(entry.found))) break;
       }
       break;
-    case Strategy::kPrefix: {
-      auto [first, last] = thesaurus.prefixRange(word);
-      for (std::size_t i = first; i < last; ++i) {
-        if (!collector.add(thesaurus.wordAt(i))) break;
-      }
+    case Strategy::kPrefix:
+      matchPrefix(thesaurus, word, limits, &collector);
       break;
-    }
     case Strategy::kLemma:
       for (std::string& form : thesaurus.baseForms(word)) {
         if (!collector.add(std::move(form))) break;

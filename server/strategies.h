@@ -16,7 +16,7 @@ namespace quorlex::server {
 
 enum class Strategy {
   kExact,   // the entry the word is, as given or lower-cased
-  kPrefix,  // entries that start with the word, in index order
+  kPrefix,  // entries that start with the word, the most used first (tagCount), then in index order
   kLemma,   // the word's base forms that are entries
   kLev,     // entries at most one edit (of a character) away
   kRe,      // entries a POSIX extended regular expression matches

@@ -270,24 +270,48 @@ bool SenseFile::readAt(std::uint64_t offset, std::size_t size, std::string* text
   return true;
 }
 
-bool SenseFile::read(std::size_t i, std::string_view word, SenseEntry* entry) const {
-  *entry = SenseEntry();
+bool SenseFile::blockOf(std::size_t i, std::uint64_t* start, std::uint64_t* end) const {
   if (i >= entries_) return false;
   std::string rows;
   std::size_t wanted = i + 1 < entries_ ? 2 * kOffsetLine : kOffsetLine;
   if (!readAt(tableStart_ + i * kOffsetLine, wanted, &rows) || rows.size() != wanted) return false;
+  *end = fileSize_;
+  return parseDecimal(std::string_view(rows).substr(0, kOffsetDigits), start) &&
+         (wanted == kOffsetLine || parseDecimal(std::string_view(rows).substr(kOffsetLine, kOffsetDigits), end)) &&
+         *start < *end && *end <= fileSize_;
+}
+
+bool SenseFile::read(std::size_t i, std::string_view word, SenseEntry* entry) const {
+  *entry = SenseEntry();
   std::uint64_t start = 0;
-  std::uint64_t end = fileSize_;
-  if (!parseDecimal(std::string_view(rows).substr(0, kOffsetDigits), &start) ||
-      (wanted > kOffsetLine && !parseDecimal(std::string_view(rows).substr(kOffsetLine, kOffsetDigits), &end)) ||
-      end <= start || end > fileSize_) {
-    return false;
-  }
+  std::uint64_t end = 0;
+  if (!blockOf(i, &start, &end)) return false;
   std::string block;
   if (!readAt(start, static_cast<std::size_t>(end - start), &block) || block.size() != end - start) return false;
   if (parseBlock(block, word, entry)) return true;
   *entry = SenseEntry();
   return false;
+}
+
+std::uint64_t SenseFile::total(std::size_t i, std::string_view word) const {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  if (!blockOf(i, &start, &end)) return 0;
+  // WORD, TOTAL and M, two tabs and the LF: each number has at most 20 digits.
+  std::size_t longest = word.size() + 2 * 20 + 3;
+  std::string head;
+  if (!readAt(start, static_cast<std::size_t>(std::min<std::uint64_t>(end - start, longest)), &head)) return 0;
+  std::size_t pos = 0;
+  std::string_view line;
+  if (!nextLine(head, &pos, &line)) return 0;
+  std::vector<std::string_view> fields = fieldsOf(line);
+  std::uint64_t total = 0;
+  std::uint64_t meanings = 0;
+  if (fields.size() != 3 || fields[0] != word || !parseDecimal(fields[1], &total) ||
+      !parseDecimal(fields[2], &meanings)) {
+    return 0;
+  }
+  return total;
 }
 
 }  // namespace quorlex

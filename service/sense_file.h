@@ -88,11 +88,17 @@ class SenseFile {
   // `*entry` left empty, when its block cannot be read, is damaged or names another word.
   // Safe to call from several threads at once.
   bool read(std::size_t i, std::string_view word, SenseEntry* entry) const;
+  // Entry `i`'s TOTAL, read from its block's first line alone (completions rank many
+  // entries by it); 0 when that line cannot be read, is damaged or names another word.
+  // Safe to call from several threads at once.
+  std::uint64_t total(std::size_t i, std::string_view word) const;
 
   const std::string& path() const { return path_; }
 
  private:
   bool readAt(std::uint64_t offset, std::size_t size, std::string* text) const;
+  // Entry i's block, [*start, *end) in the file; false when its offsets are unreadable.
+  bool blockOf(std::size_t i, std::uint64_t* start, std::uint64_t* end) const;
 
   std::string path_;
   int fd_ = -1;

@@ -380,6 +380,11 @@ std::pair<std::size_t, std::size_t> Thesaurus::Impl::prefixRange(std::string_vie
   return {first, std::max(first, last)};
 }
 
+std::uint64_t Thesaurus::Impl::tagCount(std::size_t i) const {
+  if (senses_ == nullptr) return 0;
+  return senses_->total(i, wordvane_->entryWord(static_cast<int>(i)));
+}
+
 // ## Thesaurus
 
 Thesaurus::Thesaurus(const ThesaurusOptions& options) : impl_(std::make_unique<Impl>(options)) {}
@@ -406,6 +411,7 @@ std::string Thesaurus::wordAt(std::size_t i) const { return impl_->wordAt(i); }
 std::pair<std::size_t, std::size_t> Thesaurus::prefixRange(std::string_view prefix) const {
   return impl_->prefixRange(prefix);
 }
+std::uint64_t Thesaurus::tagCount(std::size_t i) const { return impl_->tagCount(i); }
 const std::string& Thesaurus::idxPath() const { return impl_->idx; }
 const std::string& Thesaurus::datPath() const { return impl_->dat; }
 const std::string& Thesaurus::charset() const { return impl_->charset; }

@@ -24,6 +24,7 @@
 #define QUORLEX_SERVICE_THESAURUS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -205,6 +206,11 @@ class Thesaurus {
   // in the byte order of its character set (as `quorlex index` writes it and lookups
   // need): entries [first, last) all start with `prefix`.
   std::pair<std::size_t, std::size_t> prefixRange(std::string_view prefix) const;
+  // How often entry i's word was used, over all its senses, in the corpus its senses
+  // file was counted from (WordNet's sense-tagged texts for the English thesaurus): what
+  // ranks completions. 0 without a senses file, and for an entry whose block there is
+  // damaged. REQUIRES: i < size().
+  std::uint64_t tagCount(std::size_t i) const;
 
   // ### About the pair
 

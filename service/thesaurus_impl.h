@@ -63,6 +63,7 @@ class Thesaurus::Impl {
   std::size_t size() const { return static_cast<std::size_t>(wordvane_->entryCount()); }
   std::string wordAt(std::size_t i) const;
   std::pair<std::size_t, std::size_t> prefixRange(std::string_view prefix) const;
+  std::uint64_t tagCount(std::size_t i) const;
 
   std::string idx;
   std::string dat;

@@ -4,7 +4,9 @@
 // HttpApi::error, here as a response and on a running server in server/.
 #include "server/http_api.h"
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/beast/http/field.hpp>
@@ -12,7 +14,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "service/sense_file.h"
 #include "tests/testing/fixture_catalog.h"
+#include "tests/testing/temp_dir.h"
 
 namespace quorlex::server {
 namespace {
@@ -82,10 +86,17 @@ TEST_F(HttpApiTest, AnswersEachEndpoint) {
        R"json({"word": "fox", "forms": ["fox"]})json"},
       {"forms, none", http::verb::get, "/api/v1/forms?word=qqqq", "", "", 200,
        R"json({"word": "qqqq", "forms": []})json"},
-      {"match", http::verb::get, "/api/v1/match?prefix=c", "", "", 200,
-       R"json({"prefix": "c", "matches": ["café", "cliche"], "more": false})json"},
-      {"match, cut short", http::verb::get, "/api/v1/match?prefix=c&limit=1", "", "", 200,
-       R"json({"prefix": "c", "matches": ["café"], "more": true})json"},
+      {"match", http::verb::get, "/api/v1/match?word=c", "", "", 200,
+       R"json({"word": "c", "strategy": "prefix", "matches": ["café", "cliche"], "more": false})json"},
+      {"match, cut short", http::verb::get, "/api/v1/match?word=c&limit=1", "", "", 200,
+       R"json({"word": "c", "strategy": "prefix", "matches": ["café"], "more": true})json"},
+      // What a page offers for a word not found: the entries one edit away.
+      {"match, one edit away", http::verb::get, "/api/v1/match?word=naive&strategy=lev", "", "", 200,
+       R"json({"word": "naive", "strategy": "lev", "matches": ["naïve"], "more": false})json"},
+      {"match, base forms", http::verb::get, "/api/v1/match?word=dogs&strategy=lemma", "", "", 200,
+       R"json({"word": "dogs", "strategy": "lemma", "matches": ["dog"], "more": false})json"},
+      {"match, a pattern", http::verb::get, "/api/v1/match?word=%5Eq.*k%24&strategy=re", "", "", 200,
+       R"json({"word": "^q.*k$", "strategy": "re", "matches": ["quick"], "more": false})json"},
       {"databases", http::verb::get, "/api/v1/databases", "", "", 200,
        R"json({"databases": [
            {"name": "small", "description": "small English", "entries": 12, "charset": "UTF-8",
@@ -134,9 +145,13 @@ TEST_F(HttpApiTest, RefusesWithAStatusAndAReason) {
       {"a bad seed", http::verb::get, "/api/v1/synonym?word=fox&seed=-1", "", "", 400,
        "parameter 'seed' is not a whole number from 0 to 18446744073709551615"},
       {"a bad sense", http::verb::get, "/api/v1/synonym?word=fox&sense=all", "", "", 400, ""},
-      {"limit 0", http::verb::get, "/api/v1/match?prefix=a&limit=0", "", "", 400,
+      {"limit 0", http::verb::get, "/api/v1/match?word=a&limit=0", "", "", 400,
        "parameter 'limit' is not a whole number from 1 to 1000"},
-      {"no prefix", http::verb::get, "/api/v1/match", "", "", 400, "missing parameter 'prefix'"},
+      {"no word to match", http::verb::get, "/api/v1/match", "", "", 400, "missing parameter 'word'"},
+      {"an unknown strategy", http::verb::get, "/api/v1/match?word=a&strategy=soundex", "", "", 400,
+       "parameter 'strategy' is not one of exact, prefix, lemma, lev, re"},
+      {"a pattern refused", http::verb::get, "/api/v1/match?word=%28a%29%5C1&strategy=re", "", "", 400,
+       "parameter 'word' is refused as a pattern: back-references are not allowed"},
       {"a rate past 1", http::verb::post, "/api/v1/rewrite?rate=2", "text/plain", "a", 400,
        "parameter 'rate' is not a number from 0 to 1"},
       {"a body that is no JSON", http::verb::post, "/api/v1/rewrite", "application/json", "{x",
@@ -167,6 +182,58 @@ TEST_F(HttpApiTest, RefusesWithAStatusAndAReason) {
   }
 }
 
+// Completions put the words most used first, by each entry's total in the senses file;
+// equal totals, and a thesaurus without one, keep the index's order.
+TEST(HttpApiMatch, CompletesTheMostUsedWordsFirst) {
+  testing::TempDir dir;
+  testing::ThesaurusFiles files = testing::writeThesaurus(
+      dir, "th_en_test", "UTF-8",
+      {{"hapax legomenon", {"(noun)|hapax"}}, {"haphazard", {"(adj)|random"}}, {"happen", {"(verb)|occur"}},
+       {"happy", {"(adj)|glad"}}, {"harbour", {"(noun)|port"}}});
+  SenseFileWriter senses;
+  const std::pair<const char*, std::uint64_t> kTotals[] = {
+      {"hapax legomenon", 0}, {"haphazard", 3}, {"happen", 120}, {"happy", 120}, {"harbour", 500}};
+  for (const auto& [word, total] : kTotals) senses.add({word, total, {{0, "", {}, {}}}});
+  std::string bare = dir.file("bare");
+  dir.write("bare.idx", testing::readFile(files.idx));
+  dir.write("bare.dat", testing::readFile(files.dat));
+  dir.write("th_en_test.senses", senses.text(testing::readFile(files.dat).size()));
+
+  std::vector<DatabaseConfig> configs(2);
+  configs[0].name = "counted";
+  configs[0].options = ThesaurusOptions::forPrefix(dir.file("th_en_test"));
+  configs[1].name = "bare";
+  configs[1].options = ThesaurusOptions::forPrefix(bare);
+  Catalog catalog(std::move(configs));
+  ServerStats stats;
+  HttpSettings settings;
+  HttpApi api(catalog, stats, settings);
+
+  struct Case {
+    const char* name;
+    const char* target;
+    std::vector<std::string> matches;
+    bool more;
+  } static const kCases[] = {
+      {"by total, a tie in index order", "/api/v1/match?word=hap",
+       {"happen", "happy", "haphazard", "hapax legomenon"}, false},
+      {"the commonest kept when cut", "/api/v1/match?word=hap&limit=2", {"happen", "happy"}, true},
+      {"a longer prefix", "/api/v1/match?word=happ", {"happen", "happy"}, false},
+      {"no senses file: index order", "/api/v1/match?word=hap&db=bare",
+       {"hapax legomenon", "haphazard", "happen", "happy"}, false},
+      {"other strategies: index order", "/api/v1/match?word=ha.*&strategy=re",
+       {"hapax legomenon", "haphazard", "happen", "happy", "harbour"}, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    HttpResponse response = api.handle(makeRequest(http::verb::get, c.target), "test");
+    ASSERT_EQ(response.result(), http::status::ok) << response.body();
+    Json body = Json::parse(response.body());
+    EXPECT_EQ(body["matches"], Json(c.matches));
+    EXPECT_EQ(body["more"], c.more);
+  }
+}
+
 TEST_F(HttpApiTest, AnswersOnlyItsMethods) {
   struct Case {
     http::verb method;
@@ -175,7 +242,7 @@ TEST_F(HttpApiTest, AnswersOnlyItsMethods) {
   } static const kCases[] = {
       {http::verb::post, "/api/v1/lookup?word=fox", "GET, HEAD"},
       {http::verb::delete_, "/healthz", "GET, HEAD"},
-      {http::verb::options, "/api/v1/match?prefix=a", "GET, HEAD"},  // no preflight without --cors
+      {http::verb::options, "/api/v1/match?word=a", "GET, HEAD"},  // no preflight without --cors
       {http::verb::get, "/api/v1/rewrite", "POST"},
       {http::verb::put, "/api/v1/rewrite", "POST"},
   };

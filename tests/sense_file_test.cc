@@ -180,6 +180,33 @@ TEST(SenseFile, ADamagedEntryHasNoSenses) {
   EXPECT_EQ(th.lookup("warm")[0].meanings[0].definition, "having warmth");
 }
 
+// Each entry's total, read from its block's first line; 0 where that line is another
+// word's or damaged, and for every entry of a pair without a senses file.
+TEST(SenseFile, TagCountIsEachEntrysTotal) {
+  struct Case {
+    const char* name;
+    std::function<void(std::string*)> edit;
+    std::vector<std::uint64_t> counts;  // cold, cop, warm
+  } const kCases[] = {
+      {"as written", [](std::string*) {}, {49, 20, 30}},
+      {"a block of another word", [](std::string* text) { text->replace(text->find("\ncop\t"), 4, "\ncup"); },
+       {49, 0, 30}},
+      {"a total that is no number", [](std::string* text) { text->replace(text->find("\ncold\t49\t") + 6, 2, "4x"); },
+       {0, 20, 30}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Fixture fixture(c.edit);
+    Thesaurus th = fixture.open();
+    std::vector<std::uint64_t> counts;
+    for (std::size_t i = 0; i < th.size(); ++i) counts.push_back(th.tagCount(i));
+    EXPECT_EQ(counts, c.counts);
+  }
+  TempDir dir;
+  Thesaurus bare(exactOptions(testing::writeThesaurus(dir, "th_en_test", "UTF-8", kEntries)));
+  EXPECT_EQ(bare.tagCount(0), 0u);
+}
+
 TEST(SenseFile, NoneBesideThePairOrOneNamedThatIsMissing) {
   TempDir dir;
   testing::ThesaurusFiles files = testing::writeThesaurus(dir, "th_en_test", "UTF-8", kEntries);

@@ -24,8 +24,10 @@ const api = {
   lookup(word, db) {
     return api.get("lookup", {word, db});
   },
-  async match(prefix, limit, db) {
-    const {status, body} = await api.get("match", {prefix, limit, db});
+  // The entries that match `word` by one of the server's strategies ("prefix", the
+  // default, puts the most used words first; "lev" is one edit away).
+  async match(word, {strategy, limit, db}) {
+    const {status, body} = await api.get("match", {word, strategy, limit, db});
     return status === 200 && Array.isArray(body.matches) ? body.matches : [];
   },
   async databases() {
@@ -70,7 +72,8 @@ const state = {
   db: "",            // "" is the server's default database
   view: "list",      // "list" or "picture"
   result: null,      // the last answer: {word, entries} or null
-  // The picture shows one part of speech at a time, a page of meanings at a time.
+  // The picture shows a page of meanings at a time, of every part of speech (null) or
+  // of the one label chosen.
   pictureLabel: null,
   picturePage: 0,
 };
@@ -136,9 +139,29 @@ function byPart(meanings) {
   return parts;
 }
 
-// The meaning's own name: its first term (what the gloss shows after the label).
-function meaningName(meaning) {
-  return (meaning.synonyms[0] && meaning.synonyms[0].text) || partName(meaning.label);
+// The first words of `text` that fit in `max` characters, cut at a space when one is
+// not too far back.
+function firstWords(text, max) {
+  const chars = [...text];
+  if (chars.length <= max) return text;
+  // The words before the last space of the first `max` characters, and "…", fit in `max`.
+  const cut = chars.slice(0, max).join("");
+  const space = cut.lastIndexOf(" ");
+  return (space >= max / 3 ? cut.slice(0, space) : [...cut].slice(0, max - 1).join("")).replace(/[\s,;:]+$/, "") + "…";
+}
+
+// What a meaning is called where there is room for a few words: the start of its
+// definition, past a leading note of its field ("(American football) a play ..."), or
+// its part of speech when it has none. (A term would not do: the first synonym of a
+// sense is often the word itself or a broader term.)
+function meaningName(meaning, max) {
+  const definition = (meaning.definition || "").replace(/^\([^)]*\)\s*/, "") || meaning.definition;
+  return definition ? firstWords(definition, max) : partName(meaning.label);
+}
+
+// Examples are shown when they are short enough to read at a glance, two at most.
+function shownExamples(meaning) {
+  return (meaning.examples || []).filter((e) => [...e].length <= 90).slice(0, 2);
 }
 
 function plural(count, one, many) {
@@ -146,21 +169,21 @@ function plural(count, one, many) {
 }
 
 // ## The list view
+// The meanings in the server's order, the sense most used first. Grouped by part of
+// speech, a common sense of one part would come after every rarer sense of another.
 
 function renderList(entry) {
-  const parts = byPart(entry.meanings);
-  const sections = [];
-  for (const [label, meanings] of parts) {
-    const headingId = `part-${sections.length}-${entry.found.replace(/\W+/g, "_")}`;
-    sections.push(el("section", {class: "part", "aria-labelledby": headingId},
-      el("h3", {id: headingId}, partName(label), " ",
-        el("span", {class: "count"}, plural(meanings.length, "meaning", "meanings"))),
-      el("ol", {class: "meanings"}, ...meanings.map((m) => renderMeaning(m, entry.found)))));
-  }
-  return el("div", {class: "list"}, ...sections);
+  return el("div", {class: "list"},
+    el("ol", {class: "meanings", "aria-label": `meanings of ${entry.found}`},
+      ...entry.meanings.map((m) => renderMeaning(m, entry.found))));
 }
 
 function renderMeaning(meaning, found) {
+  const sense = el("p", {class: "sense"},
+    el("span", {class: "part-name"}, partName(meaning.label)),
+    meaning.definition ? el("span", {class: "definition"}, meaning.definition) : null,
+    ...(meaning.usage || []).map((label) => el("span", {class: "usage", title: "usage"}, label)));
+  const examples = shownExamples(meaning);
   const rows = groupTerms(meaning.synonyms).map((group) => {
     const terms = group.terms.map((text) => el("li", {},
       text === found ? el("span", {class: "term self", title: "the word itself"}, text)
@@ -170,7 +193,9 @@ function renderMeaning(meaning, found) {
       el("span", {class: "row-name"}, group.name),
       el("ul", {class: "terms", "aria-label": group.name}, ...terms));
   });
-  return el("li", {class: "meaning"}, ...rows);
+  return el("li", {class: "meaning"}, sense,
+    examples.length ? el("p", {class: "examples"}, ...examples.map((e) => el("q", {}, e))) : null,
+    ...rows);
 }
 
 // ## The picture view
@@ -182,7 +207,7 @@ const picture = {
   // The fonts style.css gives each kind of node, for measuring its text.
   fonts: {
     centre: "600 18px system-ui, sans-serif",
-    meaning: "600 14px system-ui, sans-serif",
+    meaning: "italic 600 14px system-ui, sans-serif",
     synonym: "600 14px system-ui, sans-serif",
     other: "14px system-ui, sans-serif",
     antonym: "14px system-ui, sans-serif",
@@ -203,10 +228,10 @@ function shorten(text, max) {
 function renderPicture(entry, host) {
   const parts = [...byPart(entry.meanings)];
   if (!parts.some(([label]) => label === state.pictureLabel)) {
-    state.pictureLabel = parts[0][0];
-    state.picturePage = 0;
+    state.pictureLabel = null;
   }
-  const meanings = parts.find(([label]) => label === state.pictureLabel)[1];
+  const meanings = state.pictureLabel === null ? entry.meanings
+    : parts.find(([label]) => label === state.pictureLabel)[1];
   const width = Math.max(300, Math.min(host.clientWidth || 900, 1100));
   const narrow = width < 600;
   const perPage = narrow ? 6 : 10;
@@ -217,9 +242,9 @@ function renderPicture(entry, host) {
   const controls = el("div", {class: "picture-controls"});
   if (parts.length > 1) {
     controls.append(el("div", {class: "segmented", role: "group", "aria-label": "Part of speech"},
-      ...parts.map(([label, list]) => {
+      ...[[null, entry.meanings], ...parts].map(([label, list]) => {
         const button = el("button", {type: "button", "aria-pressed": String(label === state.pictureLabel)},
-          `${partName(label)} (${list.length})`);
+          `${label === null ? "all" : partName(label)} (${list.length})`);
         button.addEventListener("click", () => {
           state.pictureLabel = label;
           state.picturePage = 0;
@@ -272,8 +297,8 @@ function drawPicture(word, meanings, width, narrow) {
 
   const nodes = [];
   const edges = [];
-  const node = (text, kind, x, y, fixed) => {
-    const label = shorten(text, maxChars);
+  // `text` is what the node stands for (a word, or a meaning's definition), `label` what it shows.
+  const node = (text, kind, x, y, fixed, label = shorten(text, maxChars)) => {
     const padding = kind === "centre" ? 16 : 10;
     const n = {text, label, kind, x, y, fixed,
       w: picture.textWidth(label, picture.fonts[kind]) + 2 * padding, h: kind === "centre" ? 36 : 26};
@@ -285,13 +310,13 @@ function drawPicture(word, meanings, width, narrow) {
   const count = meanings.length;
   meanings.forEach((meaning, i) => {
     const angle = -Math.PI / 2 + (i * 2 * Math.PI) / count;
-    const name = meaningName(meaning);
-    const m = node(name, "meaning", cx + ring.x * Math.cos(angle), cy + ring.y * Math.sin(angle), false);
+    const about = [meaning.definition || partName(meaning.label), ...(meaning.usage || [])].join("; ");
+    const m = node(about, "meaning", cx + ring.x * Math.cos(angle), cy + ring.y * Math.sin(angle), false,
+      meaningName(meaning, maxChars + 4));
     edges.push({from: centre, to: m, kind: "meaning"});
-    // The meaning's name is its first term: the fan shows the others, synonyms and
-    // opposites before the looser kinds when there is no room for all.
+    // Synonyms and opposites before the looser kinds when there is no room for all.
     const rank = (s) => (s.kind === "synonym" ? 0 : s.kind === "antonym" ? 1 : 2);
-    const terms = meaning.synonyms.filter((s, k) => !(k === 0 && s.text === name) && s.text !== word)
+    const terms = meaning.synonyms.filter((s) => s.text !== word)
       .map((s, k) => ({...s, k})).sort((a, b) => rank(a) - rank(b) || a.k - b.k).slice(0, perMeaning);
     // The fan opens outwards from the meaning, wider when there are few neighbours.
     const spread = Math.min((2 * Math.PI) / count + 0.6, 2.2);
@@ -362,9 +387,13 @@ function drawPicture(word, meanings, width, narrow) {
       svgEl("rect", {x: n.x - n.w / 2, y: n.y - n.h / 2, width: n.w, height: n.h, rx: n.h / 2}),
       svgEl("text", {x: n.x, y: n.y, "text-anchor": "middle", "dominant-baseline": "central"}, n.label),
     ];
-    const description = n.kind === "antonym" ? `${n.text}, opposite` : n.kind === "meaning" ? `${n.text}, a meaning` : n.text;
+    const description = n.kind === "antonym" ? `${n.text}, opposite` : n.kind === "meaning" ? `a meaning: ${n.text}` : n.text;
     if (n.kind === "centre") {
       svg.append(svgEl("g", {class: "node node-centre", "aria-label": n.text}, ...shape));
+    } else if (n.kind === "meaning") {
+      // A meaning is no word to look up: its whole definition shows on hover.
+      svg.append(svgEl("g", {class: "node node-meaning", "aria-label": description},
+        svgEl("title", {}, n.text), ...shape));
     } else {
       const link = svgEl("a", {class: `node node-${n.kind}`, href: addressFor({word: n.text, db: state.db, view: "picture"}),
         "data-word": n.text, "aria-label": description}, svgEl("title", {}, description), ...shape);
@@ -421,9 +450,10 @@ function renderNotFound(result) {
   const box = el("div", {class: "not-found"},
     el("h2", {tabindex: "-1"}, result.error ? "No answer" : "Nothing found"),
     el("p", {}, result.error ? result.error : `The thesaurus has no entry for “${result.word}”.`));
-  if (result.suggestions && result.suggestions.length) {
-    box.append(el("p", {}, `Words that begin with “${result.suggestedPrefix}”:`),
-      el("ul", {class: "terms"}, ...result.suggestions.map((w) => el("li", {}, wordLink(w, {class: "term kind-synonym"})))));
+  if (result.nearest && result.nearest.length) {
+    box.append(el("p", {}, "The nearest words:"),
+      el("ul", {class: "terms nearest", "aria-label": "The nearest words"},
+        ...result.nearest.map((w) => el("li", {}, wordLink(w, {class: "term kind-synonym"})))));
   }
   return box;
 }
@@ -461,13 +491,14 @@ async function show(word, {how = "push", focus = false} = {}) {
     } else {
       result = {word, entries: [], error: `The server could not answer (${status}${body.error ? `: ${body.error}` : ""}).`};
     }
-    // For a word not found, words that begin as it does, or as it does without its last
-    // few letters (a typing slip at the end: "happx" offers "happy").
-    const letters = [...word];
-    for (let drop = 0; !result.error && result.entries.length === 0 && drop <= 3 &&
-         letters.length - drop >= 2 && !(result.suggestions || []).length; ++drop) {
-      result.suggestedPrefix = letters.slice(0, letters.length - drop).join("");
-      result.suggestions = await api.match(result.suggestedPrefix, 12, state.db);
+    // For a word not found, the entries one edit away ("naïve": naive, nave; a slip,
+    // "happx": happy), then the commonest that begin with it.
+    if (!result.error && result.entries.length === 0) {
+      const [near, begins] = await Promise.all([
+        api.match(word, {strategy: "lev", limit: 12, db: state.db}),
+        api.match(word, {limit: 12, db: state.db}),
+      ]);
+      result.nearest = [...new Set([...near, ...begins])];
     }
   } catch (error) {
     result = {word, entries: [], error: `The server could not be reached (${error.message}).`};
@@ -522,7 +553,7 @@ const completions = {
     }
     let words = [];
     try {
-      words = await api.match(prefix, 8, state.db);
+      words = await api.match(prefix, {limit: 8, db: state.db});
     } catch (_) {
       // Completions are a help, not a need: without them the box still works.
     }

@@ -37,6 +37,29 @@ def link(page, scope, word):
     return page.driver.find_element(By.CSS_SELECTOR, f'{scope} a[data-word="{word}"]')
 
 
+def senses(page):
+    """Each meaning of the list as (part of speech, definition, usage labels, examples)."""
+    return [tuple(row) for row in page.js("""
+        return [...document.querySelectorAll('.list .meaning')].map((m) => [
+          m.querySelector('.part-name').textContent,
+          m.querySelector('.definition')?.textContent ?? '',
+          [...m.querySelectorAll('.usage')].map((u) => u.textContent),
+          [...m.querySelectorAll('.examples q')].map((q) => q.textContent)]);
+    """)]
+
+
+def picture_meanings(page):
+    """The meaning nodes of the picture, in the order drawn: (what they show, what they stand for)."""
+    return [tuple(row) for row in page.js("""
+        return [...document.querySelectorAll('svg.map .node-meaning')].map((n) =>
+          [n.querySelector('text').textContent, n.querySelector('title').textContent]);
+    """)]
+
+
+def completions(page):
+    return [o.text for o in page.driver.find_elements(By.CSS_SELECTOR, "#completions [role=option]")]
+
+
 def test_look_up_follow_go_back_and_picture(page):
     page.open()
     assert page.js("return document.activeElement.id") == "word", "the search box has the focus at the start"
@@ -51,8 +74,10 @@ def test_look_up_follow_go_back_and_picture(page):
     wait_for(page, ["happy"])
     assert query(page) == "?w=happy"
     assert page.driver.title.startswith("happy")
-    assert page.driver.find_element(By.CSS_SELECTOR, ".part h3").text.startswith("Adjective")
-    assert len(page.driver.find_elements(By.CSS_SELECTOR, ".meaning")) == 4
+    shown = senses(page)
+    assert len(shown) == 4 and all(part == "adjective" for part, *_ in shown)
+    assert shown[0][1] == "enjoying or showing or marked by joy or pleasure"
+    assert "a happy smile" in shown[0][3]
     # Synonyms, looser terms and opposites each in their own row.
     assert link(page, ".row.kind-synonym", "glad")
     assert link(page, ".row.kind-similar-term", "blissful")
@@ -80,9 +105,12 @@ def test_look_up_follow_go_back_and_picture(page):
     page.driver.find_element(By.CSS_SELECTOR, '#views button[data-view="picture"]').click()
     page.wait(lambda d: d.find_elements(By.CSS_SELECTOR, "svg.map"), "the picture")
     assert page.driver.find_element(By.CSS_SELECTOR, "svg.map .node-centre").text == "happy"
-    meanings = page.driver.find_elements(By.CSS_SELECTOR, "svg.map .node-meaning")
-    # Each meaning is named by its first term.
-    assert [m.get_attribute("data-word") for m in meanings] == ["blessed", "felicitous", "glad", "well-chosen"]
+    # Each meaning is named by the first words of its definition, its whole definition its title.
+    names = picture_meanings(page)
+    assert [title for _, title in names] == [definition for _, definition, _, _ in shown]
+    assert names[0][0] == "enjoying or showing or…"
+    assert all(title.startswith(name.rstrip("…")) for name, title in names)
+    assert not page.driver.find_elements(By.CSS_SELECTOR, "svg.map a.node-meaning"), "a meaning is no word to look up"
     assert query(page) == "?w=happy&view=picture"
     assert link(page, "svg.map", "unhappy").get_attribute("class").split() == ["node", "node-antonym"]
     page.shot("picture")
@@ -116,10 +144,72 @@ def test_address_shows_the_word(page, word, entries, note):
     page.shot(word)
 
 
+def test_opens_on_the_commonest_sense_with_its_definition(page):
+    page.open("?w=ran")
+    wait_for(page, ["run"])
+    shown = senses(page)
+    assert shown[0][0] == "verb"
+    assert shown[0][1].startswith("move fast by using one's feet")
+    assert shown[0][3], "its examples are shown"
+    assert {part for part, *_ in shown} == {"verb", "noun"}
+    assert page.driver.find_element(By.CSS_SELECTOR, ".summary").text == "57 meanings: 41 as verb, 16 as noun"
+    page.shot("list")
+
+    page.driver.find_element(By.CSS_SELECTOR, '#views button[data-view="picture"]').click()
+    page.wait(lambda d: d.find_elements(By.CSS_SELECTOR, "svg.map"), "the picture")
+    # The picture too starts on the meanings the list starts on, of every part of speech.
+    pressed = page.driver.find_element(By.CSS_SELECTOR, '.segmented button[aria-pressed="true"]')
+    assert pressed.text == "all (57)"
+    names = picture_meanings(page)
+    assert [title for _, title in names] == [definition for _, definition, _, _ in shown[:len(names)]]
+    assert names[0][0].startswith("move fast by")
+    page.shot("picture")
+
+    page.driver.find_element(By.XPATH, '//div[@class="segmented"]/button[starts-with(., "noun")]').click()
+    page.wait(lambda d: picture_meanings(page) and picture_meanings(page)[0][1] ==
+              next(definition for part, definition, _, _ in shown if part == "noun"), "the noun meanings")
+    page.shot("picture-nouns")
+
+
+def test_usage_labels_beside_the_meaning(page):
+    page.open("?w=cop")
+    wait_for(page, ["cop"])
+    shown = senses(page)
+    assert ("noun", "uncomplimentary terms for a policeman", ["colloquialism"], []) in shown
+    label = page.driver.find_element(By.CSS_SELECTOR, ".meaning .usage")
+    definition = label.find_element(By.XPATH, "preceding-sibling::span[@class='definition']")
+    assert abs(label.rect["y"] - definition.rect["y"]) < definition.rect["height"], "on the definition's line"
+    page.shot("usage")
+
+
+def test_completions_put_common_words_first(page):
+    page.open()
+    page.driver.find_element(By.ID, "word").send_keys("hap")
+    page.wait(lambda d: len(completions(page)) == 8, "eight completions of hap")
+    offered = completions(page)
+    assert offered[:2] == ["happen", "happy"]
+    assert "hapax legomenon" not in offered, "a rare word after the common ones"
+    page.shot("completions")
+
+
+def test_nothing_found_offers_the_nearest_words(page):
+    page.open()
+    search(page, "naïve")
+    wait_for(page, ["Nothing found"])
+    offered = [a.get_attribute("data-word") for a in page.driver.find_elements(By.CSS_SELECTOR, ".not-found a")]
+    assert offered == ["naive", "nave"]
+    page.shot("offered")
+    link(page, ".not-found", "nave").click()
+    wait_for(page, ["nave"])
+    assert query(page) == "?w=nave"
+    assert senses(page)[0][1].startswith("the central area of a church")
+    page.shot("followed")
+
+
 @pytest.mark.parametrize("word, suggested", [
     ("qzxjvw", None),
     ("żółw", None),  # UTF-8 all the way to the server and back
-    ("happx", "happy"),  # nothing begins "happx": words beginning "happ" are offered
+    ("happx", "happy"),  # a slip: one edit away
 ], ids=["nonsense", "not-ascii", "slip"])
 def test_nothing_found(page, word, suggested):
     page.open()
@@ -152,9 +242,8 @@ def test_keyboard_alone(page):
     page.open()
     box = page.driver.find_element(By.ID, "word")
     box.send_keys("happ")
-    page.wait(lambda d: "happiness" in [o.text for o in d.find_elements(By.CSS_SELECTOR, "#completions [role=option]")],
-              "completions that offer happiness")
-    options = [o.text for o in page.driver.find_elements(By.CSS_SELECTOR, "#completions [role=option]")]
+    page.wait(lambda d: "happiness" in completions(page), "completions that offer happiness")
+    options = completions(page)
     for _ in range(options.index("happiness") + 1):
         box.send_keys(Keys.ARROW_DOWN)
     active = box.get_attribute("aria-activedescendant")
@@ -244,7 +333,8 @@ def test_phone_width_and_colour_schemes(page, scheme):
         return boxes.flatMap(([n, a], i) => boxes.slice(i + 1).filter(([, b]) => cross(a, b)).map(([m]) => [n, m]));
     """)
     assert overlapping == [], "the search bar's controls overlap"
-    assert_contrast(page, ["#content h2", ".summary", ".row-name", ".term.kind-synonym",
+    assert_contrast(page, ["#content h2", ".summary", ".part-name", ".definition", ".examples", ".row-name",
+                           ".term.kind-synonym",
                            ".term.kind-similar-term", ".term.kind-antonym"])
     page.shot("list")
 

@@ -103,22 +103,38 @@ CXX=clang++ cmake -S . -B "$root/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORL
 fuzz_targets=(index_load lookup synonym senses tools dict http lsp)
 cmake --build "$root/fuzz" -j "$jobs" --target "${fuzz_targets[@]/#/fuzz_}"
 mkdir -p "$root/fuzz/artifacts"
-for target in "${fuzz_targets[@]}"; do
+# One target a core at a time: each still gets its full time, the run takes a share.
+fuzz_one() {
+  local target="$1" log="$root/fuzz/$1.log"
   # New inputs go to a folder of the build, so fuzz/corpus/ holds only chosen seeds.
   mkdir -p "$root/fuzz/corpus-new/$target"
-  log="$root/fuzz/$target.log"
   if ! "$root/fuzz/fuzz/fuzz_$target" -max_total_time="$fuzz_seconds" -max_len=32768 -timeout=10 \
       -dict=fuzz/dictionary -close_fd_mask=2 -print_final_stats=1 \
       -artifact_prefix="$root/fuzz/artifacts/$target-" \
       "$root/fuzz/corpus-new/$target" "fuzz/corpus/$target" >"$log" 2>&1; then
     tail -n 100 "$log"
     echo "fuzz_$target failed; the input that did it is in $root/fuzz/artifacts/" >&2
-    exit 1
+    return 1
   fi
   printf 'fuzz_%s: %s runs, %s new inputs\n' "$target" \
     "$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")" \
     "$(sed -n 's/^stat::new_units_added: *//p' "$log")"
+}
+running=0
+failed=0
+for target in "${fuzz_targets[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+  fuzz_one "$target" &
+  running=$((running + 1))
 done
+while [ "$running" -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
+done
+[ "$failed" -eq 0 ] || exit 1
 
 step "Install: static and shared, used through CMake and pkg-config, then moved"
 bash scripts/install_test.sh "$root"

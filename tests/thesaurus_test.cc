@@ -186,20 +186,36 @@ TEST(Rewrite, ReadableByDefault) {
   generic.generic = true;
   RewriteOptions noStop;
   noStop.stopList = false;
+  // Without the tagger the word's form alone decides its part of speech.
+  RewriteOptions byForm;
+  byForm.pos = false;
+  RewriteOptions namesByForm = names;
+  namesByForm.pos = false;
+  RewriteOptions noStopByForm = noStop;
+  noStopByForm.pos = false;
   const Case cases[] = {
       {"stop words stay", "I am the one.", "I am the one.", defaults},
-      {"without the stop list", "I am", "Iodine americium", noStop},
+      {"without the stop list", "I am", "Iodine americium", noStopByForm},
+      {"a pronoun, and a verb with no verb meaning", "I am", "I am", noStop},
       {"no antonym, no similar term", "good", "good", defaults},
       {"no generic term", "brown", "brown", defaults},
       {"generic terms when asked", "brown", "spectral colour", generic},
-      {"inflection kept", "jumps jumped jumping houses", "leaps leaped leaping homes", defaults},
-      {"an unverified form is not made", "walks", "strolls", defaults},
-      {"possessive through its stem", "the Licensor's", "the Licenser's", names},
+      {"inflection kept", "jumps jumped jumping houses", "leaps leaped leaping homes", byForm},
+      {"inflection by the tag", "He jumps. We jumped. We are jumping. The houses.",
+       "He leaps. We leaped. We are leaping. The homes.", defaults},
+      {"the part of speech by the tag", "They jump. A jump.", "They leap. A bound.", defaults},
+      {"an unverified form is not made", "walks", "strolls", byForm},
+      {"nor by the tag", "He walks.", "He strolls.", defaults},
+      // The tagger knows no "licensor", and leaves a word it does not know.
+      {"possessive through its stem", "the Licensor's", "the Licenser's", namesByForm},
+      {"a tagged possessive through its stem", "the house's roof", "the home's roof", defaults},
       {"contractions stay", "don't", "don't", defaults},
       {"names stay inside sentences", "We use Apache. Apache", "We use Apache. Athapascan", defaults},
       {"names replaced when asked", "We use Apache", "We use Athapascan", names},
-      {"capitals kept", "Jumps JUMPS", "Leaps LEAPS", names},
-      {"other bytes pass", "\xFF jump\r\n\t-jump-\x80", "\xFF leap\r\n\t-leap-\x80", defaults},
+      {"capitals kept", "Jumps JUMPS", "Leaps LEAPS", namesByForm},
+      {"capitals kept by the tag", "He Jumps.", "He Leaps.", names},
+      {"other bytes pass", "\xFF jump\r\n\t-jump-\x80", "\xFF leap\r\n\t-leap-\x80", byForm},
+      {"other bytes pass by the tag", "\xFF They jump.\r\n\t-They jump-\x80", "\xFF They leap.\r\n\t-They leap-\x80", defaults},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -56,7 +56,7 @@ const std::vector<CommandHelp> kCommands = {
      "a word that is an entry itself comes first among them.",
      {kHunspellOption},
      true, true},
-    {"rewrite", "quorlex rewrite [--seed N] [--rate R] [--pos on|off] [--stop FILE] [FILE...]",
+    {"rewrite", "quorlex rewrite [--seed N] [--rate R] [--stop FILE] [FILE...]",
      "a text with its words replaced by random synonyms",
      "The text of each FILE (or stdin; \"-\" is stdin too) on stdout, its words replaced\n"
      "by synonyms in the same form. Stop words, antonyms and names are never used or\n"

@@ -66,7 +66,7 @@ struct RewriteSetup {
   int sink = -1;
 };
 
-void rewriteText(benchmark::State& state, const TextFile& (Fixture::*text)() const) {
+void rewriteText(benchmark::State& state, const TextFile& (Fixture::*text)() const, bool pos = true) {
   static const RewriteSetup setup;
   if (!setup.error.empty()) {
     state.SkipWithError(setup.error.c_str());
@@ -75,6 +75,7 @@ void rewriteText(benchmark::State& state, const TextFile& (Fixture::*text)() con
   const TextFile& file = (Fixture::get().*text)();
   tools::RewriteCommand command;
   command.files = {file.path};
+  command.options.pos = pos;
   for (auto _ : state) {
     tools::Output output(setup.sink);
     if (tools::rewrite(setup.thesaurus, Random(1), command, &output) != tools::Status::kOk) {
@@ -86,8 +87,12 @@ void rewriteText(benchmark::State& state, const TextFile& (Fixture::*text)() con
   state.SetLabel(std::string("LC_CTYPE ") + std::setlocale(LC_CTYPE, nullptr));
 }
 
+// With the tagger over every sentence (the default) and without (--pos off): the
+// difference is what the tagger costs.
 void BM_Rewrite(benchmark::State& state) { rewriteText(state, &Fixture::englishText); }
 BENCHMARK(BM_Rewrite)->Unit(benchmark::kMillisecond);
+void BM_RewritePosOff(benchmark::State& state) { rewriteText(state, &Fixture::englishText, false); }
+BENCHMARK(BM_RewritePosOff)->Unit(benchmark::kMillisecond);
 
 // Index words with Zipf frequencies: many more distinct words, and so lookups, than prose.
 void BM_RewriteZipf(benchmark::State& state) { rewriteText(state, &Fixture::zipfText); }

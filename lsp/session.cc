@@ -457,18 +457,13 @@ Session::Json Session::codeAction(const Json& params) {
   if (!wordAt(open, first, &begin, &end)) return actions;
   if (last > first && (begin != first || end != last)) return actions;
   std::string word = text.substr(begin, end - begin);
-  std::string label;
-  if (std::optional<WordClass> wordClass = taggedClass(open.document, begin, end)) {
-    // A closed-class word ("like" as a preposition) is never replaced.
-    if (*wordClass == WordClass::kOther) return actions;
-    label = std::string("(") + wordClassName(*wordClass) + ")";
-  }
-  std::vector<std::string_view> labels;
-  if (!label.empty()) labels.push_back(label);
+  std::optional<WordClass> wordClass = taggedClass(open.document, begin, end);
+  // A closed-class word ("like" as a preposition) is never replaced.
+  if (wordClass == WordClass::kOther) return actions;
   const std::string& uri = stringMember(textDocument, "uri");
   Json where = range(open.document, begin, end);
   for (const Replacement& replacement : choices_[current_].finder->replacementsFor(
-           word, kActionsPerMeaning, kActionsLimit, labels)) {
+           word, kActionsPerMeaning, kActionsLimit, wordClass)) {
     Json edit = {{"range", where}, {"newText", replacement.text}};
     actions.push_back({{"title", "Replace with " + replacement.text},
                        {"kind", "quickfix"},

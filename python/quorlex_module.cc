@@ -367,6 +367,8 @@ PYBIND11_MODULE(_quorlex, m) {
     defaults["rate"] = options.rate;
     defaults["stop"] = options.stopList;
     defaults["names"] = options.names;
+    defaults["pos"] = options.pos;
+    defaults["register"] = quorlex::registerName(options.usage);
     return defaults;
   });
 
@@ -374,7 +376,8 @@ PYBIND11_MODULE(_quorlex, m) {
   py::class_<quorlex::Rewriter>(m, "Rewriter")
       .def(py::init([](const Thesaurus& th, double rate, std::uint64_t seed, bool related,
                        bool generic, const std::string& sense, bool single, bool stopList,
-                       std::vector<std::string> stopFiles, bool names) {
+                       std::vector<std::string> stopFiles, bool names, bool pos,
+                       const std::string& usage) {
              quorlex::RewriteOptions options;
              static_cast<quorlex::ReplacementOptions&>(options) =
                  replacementOptions(related, generic, sense, single);
@@ -382,12 +385,20 @@ PYBIND11_MODULE(_quorlex, m) {
              options.stopList = stopList;
              options.stopFiles = std::move(stopFiles);
              options.names = names;
+             options.pos = pos;
+             std::optional<quorlex::Register> parsed = quorlex::parseRegister(usage);
+             if (!parsed) {
+               throw py::value_error("register must be \"standard\" or \"any\", not \"" + usage + "\"");
+             }
+             options.usage = *parsed;
              py::gil_scoped_release release;
              return new quorlex::Rewriter(th, options, quorlex::Random(seed));
            }),
            py::arg("thesaurus"), py::arg("rate"), py::arg("seed"), py::arg("related"),
            py::arg("generic"), py::arg("sense"), py::arg("single"), py::arg("stop_list"),
-           py::arg("stop_files"), py::arg("names"), py::keep_alive<1, 2>())
+           py::arg("stop_files"), py::arg("names"), py::arg("pos"), py::arg("register"),
+           py::keep_alive<1, 2>())
+      .def_property_readonly("note", [](const quorlex::Rewriter& rewriter) { return rewriter.note(); })
       .def(
           "write",
           [](quorlex::Rewriter& rewriter, const py::object& piece) {

@@ -185,6 +185,12 @@ RewriteOptions rewriteOptions(const Parameters& parameters) {
   options.rate = parameters.fraction("rate").value_or(options.rate);
   options.names = parameters.flag("names", options.names);
   options.stopList = !parameters.flag("no-stop", !options.stopList);
+  options.pos = parameters.flag("pos", options.pos);
+  if (std::optional<std::string> name = parameters.text("register", false)) {
+    std::optional<Register> usage = parseRegister(*name);
+    if (!usage) throw Refusal{http::status::bad_request, "parameter 'register' is not 'standard' or 'any'"};
+    options.usage = *usage;
+  }
   return options;
 }
 
@@ -346,7 +352,7 @@ HttpResponse rewrite(const Catalog& catalog, const HttpRequest& request, const T
   if (!isValidUtf8(text)) throw Refusal{http::status::bad_request, "the text is not UTF-8"};
   Parameters parameters(std::move(values));
   parameters.onlyThese(
-      {"seed", "rate", "related", "generic", "sense", "single", "names", "no-stop", "db"});
+      {"seed", "rate", "related", "generic", "sense", "single", "names", "no-stop", "pos", "register", "db"});
   Database database = chooseDatabase(catalog, parameters);
   std::optional<std::uint64_t> seed = parameters.count("seed", 0, UINT64_MAX);
   Rewriter rewriter(*database.thesaurus, rewriteOptions(parameters),

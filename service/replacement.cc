@@ -20,10 +20,20 @@ std::optional<Sense> parseSense(std::string_view name) {
 
 const char* senseName(Sense sense) { return sense == Sense::kFirst ? "first" : "any"; }
 
+std::optional<Register> parseRegister(std::string_view name) {
+  for (Register usage : {Register::kStandard, Register::kAny}) {
+    if (name == registerName(usage)) return usage;
+  }
+  return std::nullopt;
+}
+
+const char* registerName(Register usage) { return usage == Register::kStandard ? "standard" : "any"; }
+
 ReplacementOptions ReplacementOptions::forWordAlone() {
   ReplacementOptions options;
   options.related = true;
   options.sense = Sense::kAny;
+  options.usage = Register::kAny;
   return options;
 }
 
@@ -64,6 +74,17 @@ std::string_view Candidates::draw(Random* random, const WordForms* forms) {
     const Form& form = formOf(chosen, forms);
     if (form.state == Form::State::kMade) return form.text;
   }
+}
+
+std::optional<std::string> Candidates::inflected(std::string_view synonym, const WordForms& forms) const {
+  std::size_t space = inflection.head == Head::kFirst ? synonym.find(' ') : synonym.rfind(' ');
+  if (space == std::string_view::npos) return forms.inflect(synonym, inflection.word, inflection.base);
+  std::size_t headBegin = inflection.head == Head::kFirst ? 0 : space + 1;
+  std::size_t headEnd = inflection.head == Head::kFirst ? space : synonym.size();
+  std::optional<std::string> head =
+      forms.inflect(synonym.substr(headBegin, headEnd - headBegin), inflection.word, inflection.base);
+  if (!head) return std::nullopt;
+  return std::string(synonym.substr(0, headBegin)) + *head + std::string(synonym.substr(headEnd));
 }
 
 std::size_t Candidates::memoryUse() const {
@@ -131,30 +152,76 @@ std::vector<std::string_view> labelsFor(Inflection inflection) {
   }
 }
 
+// The English thesaurus's label of a part of speech (its adjective satellites are
+// labelled "(adj)" too).
+std::string_view labelOf(WordClass wordClass) {
+  switch (wordClass) {
+    case WordClass::kNoun:
+      return "(noun)";
+    case WordClass::kVerb:
+      return "(verb)";
+    case WordClass::kAdjective:
+      return "(adj)";
+    case WordClass::kAdverb:
+      return "(adv)";
+    default:
+      return {};
+  }
+}
+
+// The labels of the meanings a word of `wordClass`, inflected from its base as
+// `inflection`, draws from: those of its class that the inflection allows. A participle
+// used as an adjective ("the jumped fence") draws from the verb's meanings, in its form.
+std::vector<std::string_view> labelsFor(Inflection inflection, WordClass wordClass) {
+  std::vector<std::string_view> byForm = labelsFor(inflection);
+  if (wordClass == WordClass::kAdjective && (inflection == Inflection::kPast || inflection == Inflection::kGerund)) {
+    return byForm;
+  }
+  std::string_view label = labelOf(wordClass);
+  if (byForm.empty() || std::find(byForm.begin(), byForm.end(), label) != byForm.end()) return {label};
+  return {};
+}
+
+// The usage labels (as WordNet writes them) of the meanings a standard rewrite leaves out.
+constexpr std::string_view kNonStandard[] = {"obscenity", "ethnic slur", "disparagement", "slang",
+                                             "archaism"};
+
 bool startsUpper(std::string_view text) { return !text.empty() && text[0] >= 'A' && text[0] <= 'Z'; }
 
 }  // namespace
 
-bool Chooser::candidatesOf(std::string_view word, Candidates* candidates, bool useForms) const {
-  return candidatesAmong(word, {}, candidates, useForms);
-}
-
-bool Chooser::candidatesAmong(std::string_view word, const std::vector<std::string_view>& labels,
-                              Candidates* candidates, bool useForms) const {
+bool Chooser::candidatesOf(std::string_view word, Candidates* candidates, bool useForms,
+                           std::optional<WordClass> wordClass) const {
   candidates->clear();
+  if (wordClass == WordClass::kOther) return false;
   const WordForms* forms = impl_.forms();
   bool reached = false;
   resolve(impl_, word, useForms, [&](const Resolved& resolved) {
     reached = true;
-    // An entry of the word's own gives its candidates, however few; the next way is
-    // tried only when its meanings cannot be read.
-    if (resolved.how != How::kForms) return !collect(resolved.entry, labels, false, candidates);
+    if (resolved.how != How::kForms) {
+      Wanted wanted;
+      wanted.wordClass = wordClass;
+      if (wordClass) wanted.labels = {labelOf(*wordClass)};
+      bool read = collect(resolved.entry, wanted, candidates);
+      // An entry of the word's own gives its candidates, however few; the next way is
+      // tried only when its meanings cannot be read, or have none of the word's part of
+      // speech ("running" as a verb reaches the verb meanings of "run").
+      return wordClass ? candidates->empty() : !read;
+    }
     if (!forms->canInflect()) return false;
-    std::vector<std::string_view> inflectionLabels =
-        forms->english() ? labelsFor(resolved.inflection) : std::vector<std::string_view>();
-    collect(resolved.entry, labels.empty() ? inflectionLabels : labels, true, candidates);
+    Wanted wanted;
+    wanted.wordClass = wordClass;
+    wanted.inflecting = true;
+    if (forms->english()) {
+      wanted.labels = wordClass ? labelsFor(resolved.inflection, *wordClass) : labelsFor(resolved.inflection);
+      // A form no word of that part of speech has ("copying" as a noun from "copy").
+      if (wordClass && wanted.labels.empty()) return true;
+    }
+    collect(resolved.entry, wanted, candidates);
     if (candidates->empty()) return true;
-    candidates->inflection = {lowerUtf8(word), resolved.entry};
+    candidates->inflection = {lowerUtf8(word), resolved.entry,
+                              wordClass == WordClass::kNoun ? Candidates::Head::kLast
+                                                            : Candidates::Head::kFirst};
     return false;
   });
   return reached;
@@ -168,43 +235,67 @@ bool Chooser::allows(const RawSynonym& synonym) const {
   return false;
 }
 
-bool Chooser::collect(std::string_view entry, const std::vector<std::string_view>& labels,
-                      bool inflecting, Candidates* candidates) const {
+bool Chooser::leftOut(const std::vector<std::string>& usage) const {
+  if (options_.usage == Register::kAny) return false;
+  for (const std::string& label : usage) {
+    if (std::find(std::begin(kNonStandard), std::end(kNonStandard), label) != std::end(kNonStandard)) return true;
+  }
+  return false;
+}
+
+bool Chooser::collect(std::string_view entry, const Wanted& wanted, Candidates* candidates) const {
+  SenseEntry senses;
+  if (options_.usage != Register::kAny) impl_.senses(entry, &senses);
   // One reference captured, so that the visitor needs no memory of its own.
   struct Collecting {
     const Chooser& chooser;
     std::string_view entry;
-    const std::vector<std::string_view>& labels;
-    bool inflecting;
+    const Wanted& wanted;
+    const SenseEntry& senses;
     Candidates* candidates;
-  } collecting{*this, entry, labels, inflecting, candidates};
+  } collecting{*this, entry, wanted, senses, candidates};
   bool found = impl_.visitMeanings(entry, [&collecting](const RawMeaning& meaning) {
-    return collecting.chooser.collectMeaning(meaning, collecting.entry, collecting.labels,
-                                             collecting.inflecting, collecting.candidates);
+    return collecting.chooser.collectMeaning(meaning, collecting.entry, collecting.wanted,
+                                             collecting.senses, collecting.candidates);
   });
   candidates->finish();
   return found;
 }
 
-bool Chooser::collectMeaning(const RawMeaning& meaning, std::string_view entry,
-                             const std::vector<std::string_view>& labels, bool inflecting,
-                             Candidates* candidates) const {
+bool Chooser::collectMeaning(const RawMeaning& meaning, std::string_view entry, const Wanted& wanted,
+                             const SenseEntry& senses, Candidates* candidates) const {
+  const std::vector<std::string_view>& labels = wanted.labels;
   if (!labels.empty() && std::find(labels.begin(), labels.end(), meaning.label) == labels.end()) {
     return true;
   }
-  candidates->startMeaning();
+  if (meaning.place < senses.senses.size() && leftOut(senses.senses[meaning.place].usage)) return true;
+  // Multi-word synonyms take an inflection only at a head the part of speech tells.
+  bool multiWordAllowed =
+      !options_.single && (!wanted.inflecting || wanted.wordClass == WordClass::kVerb ||
+                           wanted.wordClass == WordClass::kNoun);
+  meaningSynonyms_.clear();
+  std::size_t fitting = 0;  // the first synonyms, those mostly of the part of speech wanted
   for (int k = 0; k < meaning.count; ++k) {
     RawSynonym synonym = meaning.synonym(k);
     if (!allows(synonym)) continue;
     bool multiWord = synonym.text.find(' ') != std::string_view::npos;
-    if (multiWord && (options_.single || inflecting)) continue;
+    if (multiWord && !multiWordAllowed) continue;
     // A name among the synonyms of a common word ("Robert Brown" for "brown") is
     // another thing altogether.
     if (startsUpper(synonym.text) && !startsUpper(entry)) continue;
     scratch_.clear();
     impl_.toUtf8(synonym.text, &scratch_);
-    candidates->addSynonym(scratch_);
+    WordClass commonest = wanted.wordClass && tagger_ != nullptr ? tagger_->commonestPart(scratch_)
+                                                                 : WordClass::kOther;
+    if (commonest == WordClass::kOther || commonest == *wanted.wordClass) {
+      meaningSynonyms_.insert(meaningSynonyms_.begin() + static_cast<std::ptrdiff_t>(fitting++), scratch_);
+    } else {
+      meaningSynonyms_.push_back(scratch_);
+    }
   }
+  candidates->startMeaning();
+  std::size_t taken = fitting != 0 ? fitting : meaningSynonyms_.size();
+  for (std::size_t k = 0; k < taken; ++k) candidates->addSynonym(meaningSynonyms_[k]);
   return options_.sense != Sense::kFirst;
 }
 
@@ -277,7 +368,7 @@ void Candidates::forEach(
 const Candidates::Form& Candidates::formOf(std::size_t k, const WordForms* forms) {
   Form& form = forms_[k];
   if (form.state == Form::State::kUntried) {
-    std::optional<std::string> made = forms->inflect(synonym(k), inflection.word, inflection.base);
+    std::optional<std::string> made = inflected(synonym(k), *forms);
     form.state = made ? Form::State::kMade : Form::State::kNone;
     if (made) form.text = std::move(*made);
   }
@@ -314,14 +405,14 @@ std::string_view possessiveEnding(std::string_view word) {
 
 void candidatesInText(const Chooser& chooser, const StopWords& stopWords, std::string_view word,
                       std::string_view ending, Candidates* candidates,
-                      const std::vector<std::string_view>& labels) {
+                      std::optional<WordClass> wordClass) {
   candidates->clear();
   std::string_view stem = word.substr(0, word.size() - ending.size());
   if (stopWords.contains(word) || (!ending.empty() && stopWords.contains(stem))) return;
   // A possessive whose whole is no entry is replaced through its stem.
-  chooser.candidatesAmong(word, labels, candidates, ending.empty());
+  chooser.candidatesOf(word, candidates, ending.empty(), wordClass);
   if (candidates->empty() && !ending.empty()) {
-    chooser.candidatesAmong(stem, labels, candidates);
+    chooser.candidatesOf(stem, candidates, true, wordClass);
     candidates->ofStem = true;
   }
 }

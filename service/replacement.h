@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -17,6 +18,7 @@
 #include "runtime/string.h"
 #include "service/resolver.h"
 #include "service/rewrite.h"
+#include "service/tagger.h"
 #include "service/thesaurus_impl.h"
 
 namespace quorlex {
@@ -40,9 +42,13 @@ class Candidates {
   // For a word found through a base form: the word and that base. Its synonyms are
   // base forms too, each inflected like the word when it is first drawn (most never
   // are), and dropped from the draws when no checked form can be made.
+  // A multi-word synonym takes the inflection at its head: a verb phrase's first word
+  // ("make sure" gives "makes sure"), a noun phrase's last ("brand name", "brand names").
+  enum class Head : std::uint8_t { kFirst, kLast };
   struct InflectedFrom {
     std::string word;
     std::string base;
+    Head head = Head::kFirst;
   } inflection;
 
   // A meaning drawn first, each equally likely, then one of its synonyms; for an
@@ -61,6 +67,9 @@ class Candidates {
 
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  // `synonym` inflected as inflection.word is from inflection.base, at its head.
+  std::optional<std::string> inflected(std::string_view synonym, const WordForms& forms) const;
 
   // A synonym's form for an inflected word.
   struct Form {
@@ -91,40 +100,51 @@ class Candidates {
   std::vector<Form> forms_;  // for an inflected word: each synonym's form
 };
 
-// Which synonyms a word can become: the kinds, senses and inflections that options
-// allow, from the entry the word reaches.
+// Which synonyms a word can become: the kinds, senses, registers and inflections that
+// options allow, from the entry the word reaches, and, for a word whose part of speech
+// is known, from its meanings of that part of speech alone.
 class Chooser {
  public:
-  Chooser(const Thesaurus& thesaurus, const ReplacementOptions& options)
-      : impl_(thesaurus.impl()), options_(options) {}
+  // `tagger`, when given, tells each synonym's commonest part of speech, so that one
+  // mostly of another part ("still", mostly an adverb, for the adjective "quiet") is
+  // drawn only when its meaning has nothing better. REQUIRES: it outlives the chooser.
+  Chooser(const Thesaurus& thesaurus, const ReplacementOptions& options,
+          const Tagger* tagger = nullptr)
+      : impl_(thesaurus.impl()), options_(options), tagger_(tagger) {}
 
   // The candidates for `word` (UTF-8, as in the text) in `*candidates`, in the word's
-  // inflection; empty when it has none. Base forms are tried only with `useForms`.
-  // Returns whether the word reaches an entry at all.
-  bool candidatesOf(std::string_view word, Candidates* candidates, bool useForms = true) const;
+  // inflection; empty when it has none. Base forms are tried only with `useForms`. With
+  // `wordClass` (kOther is never replaced), only the meanings of that part of speech;
+  // without, those the word's form allows. Returns whether the word reaches an entry at
+  // all.
+  bool candidatesOf(std::string_view word, Candidates* candidates, bool useForms = true,
+                    std::optional<WordClass> wordClass = std::nullopt) const;
 
   const WordForms* forms() const { return impl_.forms(); }
 
-  // As candidatesOf, from the meanings with one of `labels` ("(verb)") alone, whether or
-  // not the word is inflected: for a caller that knows the word's part of speech. Empty
-  // `labels`: as candidatesOf.
-  bool candidatesAmong(std::string_view word, const std::vector<std::string_view>& labels,
-                       Candidates* candidates, bool useForms = true) const;
-
  private:
+  // What a collection takes from an entry's meanings.
+  struct Wanted {
+    std::vector<std::string_view> labels;  // the meanings' labels; any when empty
+    std::optional<WordClass> wordClass;    // the part of speech, when known
+    bool inflecting = false;               // the synonyms are to be inflected
+  };
+
   bool allows(const RawSynonym& synonym) const;
   // Adds the allowed synonyms of the entry `entry` to `*candidates`, from the meanings
-  // with one of `labels` (any when empty). False when `entry` is no entry.
-  bool collect(std::string_view entry, const std::vector<std::string_view>& labels, bool inflecting,
-               Candidates* candidates) const;
+  // `wanted` names. False when `entry` is no entry.
+  bool collect(std::string_view entry, const Wanted& wanted, Candidates* candidates) const;
   // Adds one meaning's allowed synonyms; false when no further meaning is wanted.
-  bool collectMeaning(const RawMeaning& meaning, std::string_view entry,
-                      const std::vector<std::string_view>& labels, bool inflecting,
-                      Candidates* candidates) const;
+  bool collectMeaning(const RawMeaning& meaning, std::string_view entry, const Wanted& wanted,
+                      const SenseEntry& senses, Candidates* candidates) const;
+  // True when a meaning with these usage labels is of a register the options leave out.
+  bool leftOut(const std::vector<std::string>& usage) const;
 
   const Thesaurus::Impl& impl_;
   ReplacementOptions options_;
+  const Tagger* tagger_;
   mutable std::string scratch_;
+  mutable std::vector<std::string> meaningSynonyms_;
 };
 
 // ## Case forms
@@ -162,10 +182,10 @@ std::string_view possessiveEnding(std::string_view word);
 // The candidates of `word` (UTF-8) where it stands in a text, `ending` its possessive
 // ending (possessiveEnding()) or empty: none for a stop word or the possessive of one; a
 // possessive whose whole reaches no entry has those of its stem (candidates->ofStem).
-// `labels` as Chooser::candidatesAmong takes them.
+// `wordClass` as Chooser::candidatesOf takes it.
 void candidatesInText(const Chooser& chooser, const StopWords& stopWords, std::string_view word,
                       std::string_view ending, Candidates* candidates,
-                      const std::vector<std::string_view>& labels = {});
+                      std::optional<WordClass> wordClass = std::nullopt);
 
 }  // namespace quorlex
 

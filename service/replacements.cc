@@ -25,7 +25,7 @@ ReplacementFinder::ReplacementFinder(const Thesaurus& thesaurus, const Replaceme
 
 std::vector<Replacement> ReplacementFinder::replacementsFor(
     std::string_view word, std::size_t perMeaning, std::size_t limit,
-    const std::vector<std::string_view>& labels) const {
+    std::optional<WordClass> wordClass) const {
   std::vector<Replacement> found;
   if (word.empty() || limit == 0) return found;
   std::string_view ending = possessiveEnding(word);
@@ -33,7 +33,7 @@ std::vector<Replacement> ReplacementFinder::replacementsFor(
   std::string lowerWord = lowerUtf8(word);
   Candidates candidates;
   for (const Pass& pass : passes_) {
-    candidatesInText(pass.chooser, stopWords_, word, ending, &candidates, labels);
+    candidatesInText(pass.chooser, stopWords_, word, ending, &candidates, wordClass);
     std::vector<std::size_t> taken;
     candidates.forEach(pass.chooser.forms(), [&](std::size_t meaning, std::string_view synonym) {
       if (found.size() == limit) return;

@@ -10,6 +10,7 @@
 #define QUORLEX_SERVICE_REPLACEMENTS_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,11 +39,11 @@ class ReplacementFinder {
   // generic terms; never an antonym, never the word itself, each text once. The
   // candidates are those the rewrite draws from, forms verified; none for a stop word.
   //
-  // `labels` chooses the meanings by part of speech ("(verb)"), for a caller that knows
-  // the word's; empty: the rewrite's choice, from the word's inflection.
+  // `wordClass` chooses the meanings by part of speech, for a caller that knows the
+  // word's (a tagger's); without, the rewrite's choice, from the word's inflection.
   std::vector<Replacement> replacementsFor(std::string_view word, std::size_t perMeaning,
                                            std::size_t limit,
-                                           const std::vector<std::string_view>& labels = {}) const;
+                                           std::optional<WordClass> wordClass = std::nullopt) const;
 
  private:
   // One chooser for each kind offered, in the order offered: each allows the kinds of

@@ -11,6 +11,7 @@
 #include "runtime/charset.h"
 #include "service/letters.h"
 #include "service/replacement.h"
+#include "service/tagger.h"
 #include "service/thesaurus_impl.h"
 #include "service/word_cache.h"
 
@@ -25,6 +26,10 @@ constexpr std::size_t kMaxWord = 256;
 constexpr int kRateScale = 1 << 30;
 constexpr wchar_t kApostrophe = L'\'';
 constexpr wchar_t kRightQuote = 0x2019;  // the typographic apostrophe
+// The most bytes held back while a sentence's tags are not known: a longer sentence is
+// cut there, so that a text without sentence ends (a 72 MB line) streams in bounded
+// memory.
+constexpr std::size_t kMaxHeld = 1 << 20;
 
 bool isMultibyte(const std::string& charset) {
   // A character set that needs more than one byte for any of these is not read byte by
@@ -49,7 +54,8 @@ bool isMultibyte(const std::string& charset) {
 class Rewriter::Engine {
  public:
   Engine(const Thesaurus& thesaurus, const RewriteOptions& options, Random random)
-      : chooser_(thesaurus, options),
+      : tagger_(taggerFor(thesaurus, options)),
+        chooser_(thesaurus, options, tagger_),
         forms_(thesaurus.impl().forms()),
         options_(options),
         random_(std::move(random)),
@@ -80,7 +86,14 @@ class Rewriter::Engine {
     for (const std::string& file : options.stopFiles) {
       stopWords_.addFile(file, utf8_ ? nullptr : &*toUtf8_);
     }
+    if (tagger_ != nullptr) {
+      stream_ = std::make_unique<TagStream>(*tagger_);
+    } else if (options.pos && isEnglish(thesaurus.language())) {
+      note_ = Tagger::shared().error() + "; each word's part of speech is read from its form alone";
+    }
   }
+
+  const std::string& note() const { return note_; }
 
   void write(std::string_view text, std::string* out) {
     out_ = out;
@@ -97,11 +110,19 @@ class Rewriter::Engine {
     scan(held_, true);
     held_.clear();
     endWord();
+    if (stream_ != nullptr) cutSentence();
     sentenceStart_ = true;
     newline_ = false;
   }
 
  private:
+  // The tagger, when the rewrite reads parts of speech and its data is there.
+  static const Tagger* taggerFor(const Thesaurus& thesaurus, const RewriteOptions& options) {
+    if (!options.pos || !isEnglish(thesaurus.language())) return nullptr;
+    const Tagger& tagger = Tagger::shared();
+    return tagger.ready() ? &tagger : nullptr;
+  }
+
   // Takes the characters of `text`; returns how many bytes it took. Without `end`, a
   // character cut off at the end is left for the next call.
   std::size_t scan(std::string_view text, bool end) {
@@ -206,7 +227,7 @@ class Rewriter::Engine {
   // A run of ASCII characters that are neither letters nor apostrophes.
   void others(std::string_view run) {
     endWord();
-    out_->append(run);
+    emit(run);
     for (char c : run) note(static_cast<wchar_t>(c));
   }
 
@@ -226,16 +247,16 @@ class Rewriter::Engine {
     // Letters past the longest word that is looked up: the word so far and the rest of
     // it go out as they are.
     if (!longWord_) {
-      out_->append(wordBytes_);
+      emit(wordBytes_);
       clearWord();
       longWord_ = true;
     }
-    out_->append(bytes);
+    emit(bytes);
   }
 
   void other(std::string_view bytes, wchar_t wide) {
     endWord();
-    out_->append(bytes);
+    emit(bytes);
     note(wide);
   }
 
@@ -257,47 +278,180 @@ class Rewriter::Engine {
     if (inWord()) {
       if (longWord_) {
         longWord_ = false;
+      } else if (stream_ != nullptr) {
+        holdWord();
+        clearWord();
       } else {
-        out_->append(replacementOrWord());
+        HeldWord word{0, wordBytes_.size(), caseFormOf(letterCount_, upperCount_, firstUpper_),
+                      sentenceStart_, possessiveEndingOf()};
+        out_->append(replacementOrWord(wordBytes_, word, std::nullopt));
         clearWord();
       }
       sentenceStart_ = false;
       newline_ = false;
     }
-    out_->append(apostrophe_);
+    emit(apostrophe_);
     apostrophe_.clear();
   }
 
-  // The word at hand as it goes out: a synonym, or its own bytes.
-  std::string replacementOrWord() {
-    if (threshold_ == 0) return wordBytes_;
-    CaseForm form = caseFormOf(letterCount_, upperCount_, firstUpper_);
-    if (form != CaseForm::kAsGiven && !sentenceStart_ && !options_.names) return wordBytes_;
-    Candidates& candidates = candidatesOfWord();
-    if (candidates.empty()) return wordBytes_;
-    if (options_.rate < 1.0 && random_.Next(kRateScale) >= threshold_) return wordBytes_;
+  // What a word needs to know of where it stands, and where its bytes are while its
+  // sentence is held.
+  struct HeldWord {
+    std::size_t begin;
+    std::size_t size;
+    CaseForm form;
+    bool sentenceStart;
+    std::string possessiveEnding;
+  };
+
+  // The word `bytes` as it goes out: a synonym (of `wordClass` when known), or its own
+  // bytes.
+  std::string replacementOrWord(std::string_view bytes, const HeldWord& word,
+                                std::optional<WordClass> wordClass) {
+    if (threshold_ == 0) return std::string(bytes);
+    if (word.form != CaseForm::kAsGiven && !word.sentenceStart && !options_.names) return std::string(bytes);
+    Candidates& candidates = candidatesOfWord(bytes, word.possessiveEnding, wordClass);
+    if (candidates.empty()) return std::string(bytes);
+    if (options_.rate < 1.0 && random_.Next(kRateScale) >= threshold_) return std::string(bytes);
     std::string_view drawn = candidates.draw(&random_, forms_);
-    if (drawn.empty()) return wordBytes_;
-    std::string synonym = inCase(drawn, form);
-    if (candidates.ofStem) synonym += possessiveEnding_;
+    if (drawn.empty()) return std::string(bytes);
+    std::string synonym = inCase(drawn, word.form);
+    if (candidates.ofStem) synonym += word.possessiveEnding;
     if (utf8_) return synonym;
     std::string converted;
-    return fromUtf8_->convert(synonym, &converted) ? converted : wordBytes_;
+    return fromUtf8_->convert(synonym, &converted) ? converted : std::string(bytes);
   }
 
-  Candidates& candidatesOfWord() {
-    std::size_t hash = std::hash<std::string_view>()(wordBytes_);
-    possessiveEnding_ = possessiveEndingOf();
-    if (Candidates* found = cache_.find(wordBytes_, hash)) return *found;
+  // The word's candidates, cached by its bytes and the part of speech wanted.
+  Candidates& candidatesOfWord(std::string_view bytes, const std::string& possessiveEnding,
+                               std::optional<WordClass> wordClass) {
+    std::string_view key = bytes;
+    if (wordClass) {
+      key_.assign(bytes);
+      key_ += static_cast<char>(static_cast<int>(*wordClass) + 1);
+      key = key_;
+    }
+    std::size_t hash = std::hash<std::string_view>()(key);
+    if (Candidates* found = cache_.find(key, hash)) return *found;
     std::string word;
     if (utf8_) {
-      word = wordBytes_;
-    } else if (!toUtf8_->convert(wordBytes_, &word)) {
+      word = bytes;
+    } else if (!toUtf8_->convert(bytes, &word)) {
       word.clear();
     }
     scratch_.clear();
-    if (!word.empty()) candidatesInText(chooser_, stopWords_, word, possessiveEnding_, &scratch_);
-    return cache_.add(wordBytes_, hash, scratch_);
+    if (!word.empty()) candidatesInText(chooser_, stopWords_, word, possessiveEnding, &scratch_, wordClass);
+    return cache_.add(key, hash, scratch_);
+  }
+
+  // ## Sentences held for their tags
+
+  // Bytes that go out: at once, or, while the tagger reads the sentence, held with it.
+  void emit(std::string_view bytes) {
+    if (stream_ == nullptr) {
+      out_->append(bytes);
+      return;
+    }
+    while (pending_.size() + bytes.size() > kMaxHeld) {
+      std::size_t room = kMaxHeld - std::min(kMaxHeld, pending_.size());
+      pending_.append(bytes.substr(0, room));
+      bytes.remove_prefix(room);
+      cutSentence();
+    }
+    pending_.append(bytes);
+  }
+
+  // The word at hand joins the held sentence, and its token the tagger's.
+  void holdWord() {
+    tellGap();
+    if (pending_.size() + wordBytes_.size() > kMaxHeld) cutSentence();
+    heldWords_.push_back(HeldWord{pending_.size(), wordBytes_.size(),
+                                   caseFormOf(letterCount_, upperCount_, firstUpper_), sentenceStart_,
+                                   possessiveEndingOf()});
+    pending_.append(wordBytes_);
+    gapBegin_ = pending_.size();
+    // A word that does not convert is told as it is: the tagger takes it for one it
+    // does not know.
+    token_.clear();
+    bool converted = !utf8_ && toUtf8_->convert(wordBytes_, &token_);
+    tell(converted ? std::string_view(token_) : std::string_view(wordBytes_), heldWords_.size() - 1);
+  }
+
+  // The tokens of what lies between the last word and the next, as the tagger cuts a
+  // text: runs of what is not white space, and a blank line, which ends a sentence.
+  void tellGap() {
+    if (gapBegin_ == pending_.size()) return;
+    gap_.clear();
+    if (utf8_) {
+      gap_.append(pending_, gapBegin_, std::string::npos);
+    } else if (!toUtf8_->convert(std::string_view(pending_).substr(gapBegin_), &gap_)) {
+      gap_.clear();
+    }
+    gapBegin_ = pending_.size();
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    std::string_view gap = gap_;
+    while (!gap.empty()) {
+      std::size_t end = 1;
+      bool blank = space(gap[0]);
+      int lineEnds = gap[0] == '\n' ? 1 : 0;
+      while (end < gap.size() && space(gap[end]) == blank) lineEnds += gap[end++] == '\n' ? 1 : 0;
+      if (!blank) {
+        tell(gap.substr(0, end), kNoWord);
+      } else if (lineEnds >= 2) {
+        tell("\n\n", kNoWord);
+      }
+      gap.remove_prefix(end);
+    }
+  }
+
+  static constexpr std::size_t kNoWord = static_cast<std::size_t>(-1);
+
+  // Gives the tagger a token: held word `word`, or kNoWord.
+  void tell(std::string_view token, std::size_t word) {
+    tokenWords_.push_back(word);
+    if (stream_->add(token)) writeSentence();
+  }
+
+  // Ends the held sentence here, though it has not ended, to bound what is held.
+  void cutSentence() {
+    tellGap();
+    if (stream_->finish()) {
+      writeSentence();
+    } else {
+      writeHeld();
+    }
+  }
+
+  // The sentence whose tags the tagger has given goes out, each word replaced as its
+  // tag allows.
+  void writeSentence() {
+    const std::vector<TokenTag>& tags = stream_->sentence();
+    std::size_t written = 0;
+    for (std::size_t t = 0; t < tokenWords_.size() && t < tags.size(); ++t) {
+      if (tokenWords_[t] == kNoWord) continue;
+      const HeldWord& word = heldWords_[tokenWords_[t]];
+      std::string_view bytes = std::string_view(pending_).substr(word.begin, word.size);
+      out_->append(pending_, written, word.begin - written);
+      written = word.begin + word.size;
+      const TokenTag& tag = tags[t];
+      if (tag.unsure || tag.wordClass == WordClass::kOther) {
+        out_->append(bytes);
+      } else {
+        out_->append(replacementOrWord(bytes, word, tag.wordClass));
+      }
+    }
+    pending_.erase(0, written);
+    gapBegin_ -= std::min(gapBegin_, written);
+    writeHeld();
+  }
+
+  // What is held and no word of a sentence yet untagged goes out as it is.
+  void writeHeld() {
+    out_->append(pending_, 0, gapBegin_);
+    pending_.erase(0, gapBegin_);
+    gapBegin_ = 0;
+    heldWords_.clear();
+    tokenWords_.clear();
   }
 
   // "'s" (or "’s") when the word ends so and its stem is the part to replace; else empty.
@@ -319,6 +473,7 @@ class Rewriter::Engine {
     lastChars_[0] = lastChars_[1] = 0;
   }
 
+  const Tagger* tagger_;  // null when the word forms alone decide
   Chooser chooser_;
   const WordForms* forms_;
   RewriteOptions options_;
@@ -343,12 +498,23 @@ class Rewriter::Engine {
   bool longWord_ = false;
   std::string apostrophe_;  // an apostrophe after a word, until the next character
   wchar_t apostropheChar_ = 0;
-  std::string possessiveEnding_;
   bool sentenceStart_ = true;
   bool newline_ = false;  // the last character that was no blank was a line end
 
   WordCache<Candidates> cache_;
   Candidates scratch_;
+  std::string key_;
+
+  std::unique_ptr<TagStream> stream_;  // while the tagger reads each sentence
+  std::string note_;
+  // The bytes of the sentence the tagger is reading, its words among them; the bytes
+  // from gapBegin_ on come after its last word, not yet told to the tagger.
+  std::string pending_;
+  std::size_t gapBegin_ = 0;
+  std::vector<HeldWord> heldWords_;
+  std::vector<std::size_t> tokenWords_;  // for each token told: its held word, or kNoWord
+  std::string gap_;
+  std::string token_;
 };
 
 Rewriter::Rewriter(const Thesaurus& thesaurus, const RewriteOptions& options, Random random)
@@ -359,6 +525,8 @@ Rewriter& Rewriter::operator=(Rewriter&&) noexcept = default;
 
 void Rewriter::write(std::string_view text, std::string* out) { engine_->write(text, out); }
 void Rewriter::finish(std::string* out) { engine_->finish(out); }
+
+const std::string& Rewriter::note() const { return engine_->note(); }
 
 std::string Rewriter::rewrite(std::string_view text) {
   std::string out;

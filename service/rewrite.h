@@ -37,6 +37,17 @@ std::optional<Sense> parseSense(std::string_view name);
 // "first" or "any".
 const char* senseName(Sense sense);
 
+enum class Register {
+  kStandard,  // no meaning whose usage labels say obscenity, ethnic slur, disparagement,
+              // slang or archaism (where the thesaurus has a senses file)
+  kAny,       // every meaning
+};
+
+// The register named "standard" or "any"; nullopt for any other name.
+std::optional<Register> parseRegister(std::string_view name);
+// "standard" or "any".
+const char* registerName(Register usage);
+
 // The defaults are those of a rewrite, where the synonym must fit the sentence.
 struct ReplacementOptions {
   // Synonyms proper (no note) are always candidates; antonyms never are.
@@ -44,11 +55,13 @@ struct ReplacementOptions {
   bool generic = false;  // generic terms too
   Sense sense = Sense::kFirst;
   bool single = false;  // one-word synonyms only (multi-word ones are otherwise used
-                        // where the word needs no inflection)
+                        // where the word needs no inflection, or its head can take it)
+  Register usage = Register::kStandard;
 
   // The defaults for a word drawn alone (quorlex synonym, /api/v1/synonym, Python's
   // Thesaurus.synonym): it has no sentence to fit, so any meaning will do, and similar
-  // and related terms are synonyms enough (an adjective has little else in WordNet).
+  // and related terms are synonyms enough (an adjective has little else in WordNet); and
+  // what it is shown for is the asker's to judge, so every register will do.
   static ReplacementOptions forWordAlone();
 };
 
@@ -79,6 +92,12 @@ struct RewriteOptions : ReplacementOptions {
   // The text's character set; empty for UTF-8. Words are converted for the lookup;
   // everything not replaced passes byte for byte.
   std::string charset;
+  // Each word's part of speech read from its sentence by the tagger, for a thesaurus in
+  // English: its replacement drawn only from the meanings of that part of speech, in the
+  // inflection its tag gives, and a word the tagger is unsure of left as it is. Off, or
+  // without the tagger's data (see note()), the word's form alone decides ("-ed" and
+  // "-ing" draw from verb meanings, "-er" and "-est" from adjectives).
+  bool pos = true;
 };
 
 class Rewriter {
@@ -103,6 +122,10 @@ class Rewriter {
 
   // The whole of `text`, rewritten as one stream.
   std::string rewrite(std::string_view text);
+
+  // Empty, or what the user should know of how the rewrite reads the text: that the
+  // part-of-speech tagger was wanted but its data is missing, so the word forms decide.
+  const std::string& note() const;
 
  private:
   class Engine;

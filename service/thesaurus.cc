@@ -317,14 +317,18 @@ bool Thesaurus::Impl::visitMeanings(std::string_view utf8,
   return true;
 }
 
+bool Thesaurus::Impl::senses(std::string_view utf8, SenseEntry* senses) const {
+  *senses = SenseEntry{};
+  if (senses_ == nullptr) return false;
+  std::optional<std::string> word = toFile(utf8);
+  std::optional<std::size_t> place = word ? placeOf(*word) : std::nullopt;
+  return place && senses_->read(*place, *word, senses);
+}
+
 bool Thesaurus::Impl::meanings(std::string_view utf8, std::vector<Meaning>* meanings) const {
   meanings->clear();
   SenseEntry senses;
-  if (senses_ != nullptr) {
-    std::optional<std::string> word = toFile(utf8);
-    std::optional<std::size_t> place = word ? placeOf(*word) : std::nullopt;
-    if (place) senses_->read(*place, *word, &senses);
-  }
+  this->senses(utf8, &senses);
   return visitMeanings(utf8, [&](const RawMeaning& raw) {
     Meaning meaning;
     if (raw.place < senses.senses.size()) {

@@ -57,6 +57,10 @@ class Thesaurus::Impl {
   // returns false; false when `utf8` is no entry or unreadable.
   bool visitMeanings(std::string_view utf8, const std::function<bool(const RawMeaning&)>& visit) const;
 
+  // What each meaning line of the exact entry `utf8` means, from the senses file; false,
+  // with `*senses` empty, when there is none or the entry has no block there.
+  bool senses(std::string_view utf8, SenseEntry* senses) const;
+
   const WordForms* forms() const { return forms_.get(); }
 
   std::vector<Entry> lookup(std::string_view word, bool useForms) const;

@@ -225,6 +225,8 @@ static const OptionCase kOptionCases[] = {
      kRewritten},
     {"rewrite", "--hunspell", "rewrite -t en_small --seed 1 --hunspell " + kEnUs + " in",
      kRewritten},
+    {"rewrite", "--pos", "rewrite -t en_small --seed 1 --pos off in", kRewritten},
+    {"rewrite", "--register", "rewrite -t en_small --seed 1 --register any in", kRewritten},
     // As the usage line has it, and as one word.
     {"rewrite", "--stop", "rewrite -t en_small --seed 1 --stop stop in",
      "The domestic dog was happy.\n0\n"},

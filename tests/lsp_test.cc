@@ -404,8 +404,8 @@ TEST_F(SessionTest, QuickFixesComeFromTheTaggedPartOfSpeech) {
   std::vector<std::string> noun = actionTitles(0, 5);
   std::vector<std::string> verb = actionTitles(1, 6);
   ASSERT_FALSE(noun.empty());
-  EXPECT_EQ(noun, titles(finder.replacementsFor("run", 4, 12, {"(noun)"})));
-  EXPECT_EQ(verb, titles(finder.replacementsFor("run", 4, 12, {"(verb)"})));
+  EXPECT_EQ(noun, titles(finder.replacementsFor("run", 4, 12, WordClass::kNoun)));
+  EXPECT_EQ(verb, titles(finder.replacementsFor("run", 4, 12, WordClass::kVerb)));
   EXPECT_NE(noun, verb);
   // A word the tagger cuts in parts has the form's choice.
   EXPECT_EQ(actionTitles(2, 1), titles(finder.replacementsFor("well-known", 4, 12)));
@@ -609,10 +609,10 @@ TEST(Replacements, PossessivesAndLabels) {
     EXPECT_TRUE(std::isupper(static_cast<unsigned char>(r.text[0]))) << r.text;
   }
   EXPECT_TRUE(finder.replacementsFor("the's", 10, 50).empty()) << "a stop word's possessive";
-  std::vector<Replacement> verbs = finder.replacementsFor("dog", 10, 50, {"(verb)"});
+  std::vector<Replacement> verbs = finder.replacementsFor("dog", 10, 50, WordClass::kVerb);
   ASSERT_FALSE(verbs.empty());
   EXPECT_NE(verbs.front().text, finder.replacementsFor("dog", 10, 50).front().text);
-  EXPECT_TRUE(finder.replacementsFor("dog", 10, 50, {"(adv)"}).empty()) << "no such meaning";
+  EXPECT_TRUE(finder.replacementsFor("dog", 10, 50, WordClass::kAdverb).empty()) << "no such meaning";
 }
 
 }  // namespace

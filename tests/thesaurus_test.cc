@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@
 #include "service/entry_json.h"
 #include "service/resolver.h"
 #include "service/rewrite.h"
+#include "service/tagger.h"
+#include "service/thesaurus_impl.h"
 #include "tests/testing/temp_dir.h"
 
 namespace quorlex {
@@ -377,20 +381,36 @@ TEST(Rewrite, ReadableByDefault) {
   generic.generic = true;
   RewriteOptions noStop;
   noStop.stopList = false;
+  // Without the tagger the word's form alone decides its part of speech.
+  RewriteOptions byForm;
+  byForm.pos = false;
+  RewriteOptions namesByForm = names;
+  namesByForm.pos = false;
+  RewriteOptions noStopByForm = noStop;
+  noStopByForm.pos = false;
   const Case cases[] = {
       {"stop words stay", "I am the one.", "I am the one.", defaults},
-      {"without the stop list", "I am", "Iodine americium", noStop},
+      {"without the stop list", "I am", "Iodine americium", noStopByForm},
+      {"a pronoun, and a verb with no verb meaning", "I am", "I am", noStop},
       {"no antonym, no similar term", "good", "good", defaults},
       {"no generic term", "brown", "brown", defaults},
       {"generic terms when asked", "brown", "spectral colour", generic},
-      {"inflection kept", "jumps jumped jumping houses", "leaps leaped leaping homes", defaults},
-      {"an unverified form is not made", "walks", "strolls", defaults},
-      {"possessive through its stem", "the Licensor's", "the Licenser's", names},
+      {"inflection kept", "jumps jumped jumping houses", "leaps leaped leaping homes", byForm},
+      {"inflection by the tag", "He jumps. We jumped. We are jumping. The houses.",
+       "He leaps. We leaped. We are leaping. The homes.", defaults},
+      {"the part of speech by the tag", "They jump. A jump.", "They leap. A bound.", defaults},
+      {"an unverified form is not made", "walks", "strolls", byForm},
+      {"nor by the tag", "He walks.", "He strolls.", defaults},
+      // The tagger knows no "licensor", and leaves a word it does not know.
+      {"possessive through its stem", "the Licensor's", "the Licenser's", namesByForm},
+      {"a tagged possessive through its stem", "the house's roof", "the home's roof", defaults},
       {"contractions stay", "don't", "don't", defaults},
       {"names stay inside sentences", "We use Apache. Apache", "We use Apache. Athapascan", defaults},
       {"names replaced when asked", "We use Apache", "We use Athapascan", names},
-      {"capitals kept", "Jumps JUMPS", "Leaps LEAPS", names},
-      {"other bytes pass", "\xFF jump\r\n\t-jump-\x80", "\xFF leap\r\n\t-leap-\x80", defaults},
+      {"capitals kept", "Jumps JUMPS", "Leaps LEAPS", namesByForm},
+      {"capitals kept by the tag", "He Jumps.", "He Leaps.", names},
+      {"other bytes pass", "\xFF jump\r\n\t-jump-\x80", "\xFF leap\r\n\t-leap-\x80", byForm},
+      {"other bytes pass by the tag", "\xFF They jump.\r\n\t-They jump-\x80", "\xFF They leap.\r\n\t-They leap-\x80", defaults},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -419,6 +439,136 @@ TEST(Rewrite, PiecesGiveTheWholeResult) {
   RewriteOptions none;
   none.rate = 0;
   EXPECT_EQ(Rewriter(english(), none, Random(1)).rewrite(text), text);
+}
+
+// The synonyms of `word`'s meanings labelled `label`, in every entry it reaches.
+std::set<std::string> synonymsOfPart(const std::string& word, const std::string& label) {
+  std::set<std::string> synonyms;
+  for (const Entry& entry : english().lookup(word)) {
+    for (const Meaning& meaning : entry.meanings) {
+      if (meaning.label != label) continue;
+      for (const Synonym& synonym : meaning.synonyms) synonyms.insert(synonym.text);
+    }
+  }
+  return synonyms;
+}
+
+// True when `replacement` is one of `synonyms` or a form of one: the whole, or, for a
+// phrase, the one word of it that differs.
+bool formOfOne(const std::string& replacement, const std::set<std::string>& synonyms) {
+  if (synonyms.count(replacement) != 0) return true;
+  for (const Entry& entry : english().lookup(replacement)) {
+    if (synonyms.count(entry.found) != 0) return true;
+  }
+  for (const std::string& synonym : synonyms) {
+    std::size_t head = 0;
+    while (head < synonym.size() && head < replacement.size() && synonym[head] == replacement[head]) ++head;
+    std::size_t tail = 0;
+    while (tail < synonym.size() - head && tail < replacement.size() - head &&
+           synonym[synonym.size() - 1 - tail] == replacement[replacement.size() - 1 - tail]) {
+      ++tail;
+    }
+    std::string from = synonym.substr(head, synonym.size() - head - tail);
+    std::string to = replacement.substr(head, replacement.size() - head - tail);
+    bool oneWord = synonym.find(' ') != std::string::npos && to.find(' ') == std::string::npos;
+    if (!oneWord) continue;
+    for (const Entry& entry : english().lookup(replacement.substr(0, replacement.find(' ')))) {
+      if (entry.found == synonym.substr(0, synonym.find(' '))) return true;
+    }
+    for (const Entry& entry : english().lookup(replacement.substr(replacement.rfind(' ') + 1))) {
+      if (entry.found == synonym.substr(synonym.rfind(' ') + 1)) return true;
+    }
+  }
+  return false;
+}
+
+// issue 19: in a sentence that makes a word's part of speech plain, the word becomes a
+// synonym from its meanings of that part, in its form, or stays.
+TEST(Rewrite, KeepsThePartOfSpeechItsSentenceGives) {
+  struct Case {
+    std::string sentence;
+    std::string word;   // the one word replaced: every other is a stop word
+    std::string label;  // the label of the meanings it may draw from
+  };
+  const Case cases[] = {
+      {"They copy the houses.", "copy", "(verb)"},
+      {"He made a copy of the book.", "copy", "(noun)"},
+      {"He copies the houses and runs home.", "copies", "(verb)"},
+      {"He copies the houses and runs home.", "runs", "(verb)"},
+      {"A brown fox sleeps.", "brown", "(adj)"},
+      {"I like the brown of the leaves.", "brown", "(noun)"},
+      {"I run fast.", "run", "(verb)"},
+      {"I run fast.", "fast", "(adv)"},
+      {"It was a long run.", "run", "(noun)"},
+      {"She can fly.", "fly", "(verb)"},
+      {"There is a fly on the wall.", "fly", "(noun)"},
+      {"The dog is running fast.", "running", "(verb)"},
+      {"The dog is running fast.", "dog", "(noun)"},
+      {"It was cold.", "cold", "(adj)"},
+      {"It is a fair offer.", "fair", "(adj)"},
+      {"It is a fair offer.", "offer", "(noun)"},
+      {"The quick brown fox jumps over the lazy dog and copies the houses.", "quick", "(adj)"},
+      {"The quick brown fox jumps over the lazy dog and copies the houses.", "lazy", "(adj)"},
+      {"The quick brown fox jumps over the lazy dog and copies the houses.", "houses", "(noun)"},
+      {"Make sure that you share it.", "share", "(verb)"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sentence + " / " + c.word);
+    std::string stops;
+    for (std::string_view token : splitTokens(c.sentence)) {
+      if (token != c.word) stops += lowerUtf8(token) + "\n";
+    }
+    dir.write("stop.txt", stops);
+    RewriteOptions options;
+    options.stopFiles = {dir.path() + "/stop.txt"};
+    std::set<std::string> synonyms = synonymsOfPart(c.word, c.label);
+    std::size_t at = c.sentence.find(c.word);
+    std::size_t replaced = 0;
+    for (std::uint64_t seed = 0; seed < 20; ++seed) {
+      std::string out = Rewriter(english(), options, Random(seed)).rewrite(c.sentence);
+      std::size_t tail = c.sentence.size() - at - c.word.size();
+      ASSERT_GE(out.size(), at + tail) << out;
+      ASSERT_EQ(out.substr(0, at), c.sentence.substr(0, at)) << out;
+      ASSERT_EQ(out.substr(out.size() - tail), c.sentence.substr(at + c.word.size())) << out;
+      std::string replacement = out.substr(at, out.size() - at - tail);
+      if (replacement == c.word) continue;
+      ++replaced;
+      EXPECT_TRUE(formOfOne(lowerUtf8(replacement), synonyms)) << "seed " << seed << ": " << out;
+    }
+    RecordProperty(c.sentence + " / " + c.word, static_cast<int>(replaced));
+  }
+}
+
+// The register: a standard rewrite draws from no meaning labelled slang ("babe" is slang
+// for an attractive woman), one of any register does.
+TEST(Rewrite, TheRegisterLeavesOutSlang) {
+  EXPECT_EQ(parseRegister("standard"), Register::kStandard);
+  EXPECT_EQ(parseRegister("any"), Register::kAny);
+  EXPECT_EQ(parseRegister("slang"), std::nullopt);
+  EXPECT_EQ(std::string(registerName(Register::kAny)), "any");
+  std::set<std::string> slang;
+  std::set<std::string> standard;
+  for (const Entry& entry : english().lookup("babe")) {
+    for (const Meaning& meaning : entry.meanings) {
+      bool isSlang = std::find(meaning.usage.begin(), meaning.usage.end(), "slang") != meaning.usage.end();
+      for (const Synonym& synonym : meaning.synonyms) (isSlang ? slang : standard).insert(synonym.text);
+    }
+  }
+  for (const std::string& word : standard) slang.erase(word);
+  ASSERT_FALSE(slang.empty());
+  for (Register usage : {Register::kStandard, Register::kAny}) {
+    SCOPED_TRACE(registerName(usage));
+    RewriteOptions options;
+    options.sense = Sense::kAny;
+    options.usage = usage;
+    std::size_t fromSlang = 0;
+    for (std::uint64_t seed = 0; seed < 40; ++seed) {
+      std::string out = Rewriter(english(), options, Random(seed)).rewrite("She is a babe.");
+      fromSlang += slang.count(out.substr(9, out.size() - 10));
+    }
+    EXPECT_EQ(fromSlang != 0, usage == Register::kAny);
+  }
 }
 
 // issue 17: the C++ defaults are the command's, which find the stop list installed beside

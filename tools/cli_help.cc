@@ -70,6 +70,18 @@ const std::vector<CommandHelp> kCommands = {
       {"--stop FILE", "more words never replaced, one a line (repeatable)"},
       {"--no-stop", "no stop list: function words may be replaced too"},
       {"--names", "replace capitalised words inside sentences too"},
+      {"--pos on|off",
+       "on (the default): each word's part of speech read from its\n"
+       "sentence by the English tagger, a replacement only from the\n"
+       "meanings of that part of speech and in its tag's form, a\n"
+       "word the tagger is unsure of left; off, or another language\n"
+       "or without liblingua-en-tagger-perl (said once on stderr):\n"
+       "\"-ed\" and \"-ing\" draw from verbs, \"-er\" and \"-est\" from\n"
+       "adjectives"},
+      {"--register any",
+       "meanings of every register too (the default, standard,\n"
+       "draws from none labelled obscenity, ethnic slur,\n"
+       "disparagement, slang or archaism)"},
       {"--progress", "show progress on stderr (the default on a terminal)"},
       kExactOption, kRelatedOption, kGenericOption, kSenseOption, kSingleOption, kHunspellOption},
      true, false},

@@ -107,6 +107,8 @@ Status rewrite(const CommandThesaurus& thesaurus, Random random, const RewriteCo
     report(std::string("rewrite: ") + error.what());
     return Status::kUsage;
   }
+  // The note names the program itself, as the library's messages do.
+  if (!rewriter->note().empty()) std::fprintf(stderr, "%s\n", rewriter->note().c_str());
 
   static const std::vector<std::string> kStandardInput = {"-"};
   const std::vector<std::string>& files = command.files.empty() ? kStandardInput : command.files;

@@ -84,6 +84,8 @@ struct Arguments {
   std::string sense;
   bool single = false;
   bool names = false;
+  std::string pos;        // "on" or "off"; empty for the default
+  std::string usage;      // --register's name; empty for the default
   bool progress = false;
   std::vector<std::string> operands;  // words or input files
   std::string idxFile;
@@ -126,6 +128,18 @@ Status runThesaurusCommand(const std::string& name, const Arguments& arguments,
     }
   }
 
+  std::optional<Register> usage;
+  if (!arguments.usage.empty()) {
+    usage = parseRegister(arguments.usage);
+    if (!usage) {
+      return usageError("--register: '" + arguments.usage + "' is neither 'standard' nor 'any'",
+                        findCommand(name));
+    }
+  }
+  if (!arguments.pos.empty() && arguments.pos != "on" && arguments.pos != "off") {
+    return usageError("--pos: '" + arguments.pos + "' is neither 'on' nor 'off'", findCommand(name));
+  }
+
   CommandThesaurus thesaurus;
   std::string error;
   PairPaths paths = choosePair(arguments.pair);
@@ -157,6 +171,8 @@ Status runThesaurusCommand(const std::string& name, const Arguments& arguments,
   command.options.stopList = !arguments.noStop;
   command.options.stopFiles = arguments.stopFiles;
   command.options.names = arguments.names;
+  if (usage) command.options.usage = *usage;
+  if (!arguments.pos.empty()) command.options.pos = arguments.pos == "on";
   command.files = arguments.operands;
   command.progress = arguments.progress || isatty(STDERR_FILENO) == 1;
   return rewrite(thesaurus, std::move(random), command, output);
@@ -238,6 +254,8 @@ Status run(int argc, char** argv) {
   CLI::Option* stop = rewriteCommand->add_option("--stop", arguments.stopFiles);
   rewriteCommand->add_flag("--no-stop", arguments.noStop)->excludes(stop);
   rewriteCommand->add_flag("--names", arguments.names);
+  rewriteCommand->add_option("--pos", arguments.pos);
+  rewriteCommand->add_option("--register", arguments.usage);
   rewriteCommand->add_flag("--progress", arguments.progress);
   rewriteCommand->add_option("FILE", arguments.operands);
 

@@ -7,6 +7,9 @@ cluster, and writes the results beside a manifest.
                              127.0.0.1 only (the default, with N = the cores, at most 8)
         --workers 0          no cluster: every file in this process, one after another
         --scheduler ADDRESS  an existing cluster's scheduler (tcp://HOST:8786)
+        --pos on|off         each word's part of speech from its sentence (default on),
+                             as quorlex rewrite --pos
+        --register standard|any  as quorlex rewrite --register (default standard)
 
 OUTPUT/NAME is INPUT/NAME rewritten (files are read as UTF-8), and OUTPUT/manifest.tsv
 has a line for each: file, seed, bytes in, bytes out, SHA-256 of the output. Each file's
@@ -97,6 +100,8 @@ def main(argv=None):
     parser.add_argument("output")
     parser.add_argument("--seed", type=int, default=0)
     parser.add_argument("--rate", type=float, default=1.0)
+    parser.add_argument("--pos", choices=("on", "off"), default="on")
+    parser.add_argument("--register", choices=("standard", "any"), default="standard")
     parser.add_argument("--thesaurus", metavar="PREFIX",
                         help="a thesaurus pair (default: the English one of quorlex)")
     where = parser.add_mutually_exclusive_group()
@@ -105,7 +110,9 @@ def main(argv=None):
     arguments = parser.parse_args(argv)
     thesaurus = os.path.abspath(arguments.thesaurus) if arguments.thesaurus else None
     rows = rewrite_folder(arguments.input, arguments.output, seed=arguments.seed,
-                          options={"rate": arguments.rate}, thesaurus=thesaurus,
+                          options={"rate": arguments.rate, "pos": arguments.pos == "on",
+                                   "register": arguments.register},
+                          thesaurus=thesaurus,
                           scheduler=arguments.scheduler, workers=arguments.workers)
     total_in = sum(row["bytes_in"] for row in rows)
     total_out = sum(row["bytes_out"] for row in rows)

@@ -34,6 +34,7 @@ import errno
 import os
 import random
 import stat
+import warnings
 
 from . import _quorlex
 
@@ -137,11 +138,16 @@ def _flag(value, what):
     return value
 
 
+def _name(value, what):
+    # The engine reads the name, and raises ValueError for one it does not know.
+    if not isinstance(value, str):
+        raise TypeError(f"{what} must be str, not {type(value).__name__}")
+    return value
+
+
 def _replacement(related, generic, sense, single):
-    # The engine reads the sense's name, and raises ValueError for one it does not know.
-    if not isinstance(sense, str):
-        raise TypeError(f"sense must be str, not {type(sense).__name__}")
-    return (_flag(related, "related"), _flag(generic, "generic"), sense, _flag(single, "single"))
+    return (_flag(related, "related"), _flag(generic, "generic"), _name(sense, "sense"),
+            _flag(single, "single"))
 
 
 def _readable(path):
@@ -276,7 +282,8 @@ class Thesaurus:
 
     def rewrite(self, text, *, rate=_REWRITE["rate"], seed=None, related=_REWRITE["related"],
                 generic=_REWRITE["generic"], sense=_REWRITE["sense"], single=_REWRITE["single"],
-                stop=_REWRITE["stop"], stop_files=(), names=_REWRITE["names"]):
+                stop=_REWRITE["stop"], stop_files=(), names=_REWRITE["names"], pos=_REWRITE["pos"],
+                register=_REWRITE["register"]):
         """`text` with words replaced by synonyms, as `quorlex rewrite` does.
 
         text: a str gives a str. Any other iterable of str (a file's lines, with their
@@ -289,6 +296,13 @@ class Thesaurus:
         stop:       leave out the words of the language's stop list ("the", "is", ...).
         stop_files: a path, or a list of paths, of more words never replaced, one a line.
         names:      also replace capitalised words that do not start a sentence.
+        pos:        read each word's part of speech from its sentence (English, with
+                    Debian's liblingua-en-tagger-perl): a replacement only from the meanings
+                    of that part of speech, in the form its tag gives, and a word the tagger
+                    is unsure of left as it is. False, another language, or no tagger data
+                    (a warning says so): the word's form alone decides.
+        register:   "standard" draws from no meaning labelled obscenity, ethnic slur,
+                    disparagement, slang or archaism; "any" from every meaning.
 
         Raises FileNotFoundError or PermissionError for a stop file that cannot be read.
         """
@@ -304,7 +318,10 @@ class Thesaurus:
         stop_paths = [os.fsencode(path) for path in stop_paths]
         rewriter = _quorlex.Rewriter(
             self._engine(), float(rate), _seed(seed), *_replacement(related, generic, sense, single),
-            _flag(stop, "stop"), stop_paths, _flag(names, "names"))
+            _flag(stop, "stop"), stop_paths, _flag(names, "names"), _flag(pos, "pos"),
+            _name(register, "register"))
+        if rewriter.note:
+            warnings.warn(rewriter.note, RuntimeWarning, stacklevel=2)
         if isinstance(text, str):
             return rewriter.rewrite(text).decode()
         if isinstance(text, (bytes, bytearray)):

@@ -86,6 +86,8 @@ class Thesaurus:
         stop: bool = True,
         stop_files: Union[_Path, Iterable[_Path]] = (),
         names: bool = False,
+        pos: bool = True,
+        register: str = "standard",
     ) -> str: ...
     @overload
     def rewrite(
@@ -101,6 +103,8 @@ class Thesaurus:
         stop: bool = True,
         stop_files: Union[_Path, Iterable[_Path]] = (),
         names: bool = False,
+        pos: bool = True,
+        register: str = "standard",
     ) -> Iterator[str]: ...
     @property
     def idx(self) -> str: ...

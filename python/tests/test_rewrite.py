@@ -24,6 +24,9 @@ Mr. Brown bought three new books and a heavy wooden table at the market on Frida
      ["--seed", "3", "--related", "--generic", "--sense", "any"]),
     ({"seed": 4, "single": True, "names": True, "stop": False},
      ["--seed", "4", "--single", "--names", "--no-stop"]),
+    ({"seed": 5, "pos": False}, ["--seed", "5", "--pos", "off"]),
+    ({"seed": 6, "pos": True, "register": "any", "sense": "any"},
+     ["--seed", "6", "--pos", "on", "--register", "any", "--sense", "any"]),
 ])
 def test_rewrite_equals_the_command(english, options, flags):
     assert english.rewrite(PROSE, **options) == run_command("rewrite", *flags, text=PROSE)

@@ -232,6 +232,20 @@ def test_rewrite(server, openapi):
     unchanged = checked(server, openapi, "POST", "/api/v1/rewrite", 200,
                         json.dumps({"text": text, "rate": 0}), {"Content-Type": "application/json"})
     assert unchanged["text"] == text
+    # The part of speech and the register, on the English thesaurus, as the command has them.
+    prose = "He copies the houses and runs home. The dog is running fast. She is a babe.\n"
+    for query, flags in [("pos=0&register=any", ["--pos", "off", "--register", "any"]),
+                         ("pos=1&sense=any", ["--pos", "on", "--sense", "any"])]:
+        status, _, data = request(server, "POST", "/api/v1/rewrite?db=en&seed=2&" + query,
+                                  prose.encode(), {"Content-Type": "text/plain"})
+        assert status == 200
+        assert data.decode() == rewrite_cli(english(), prose, "--seed", "2", *flags)
+    as_json = checked(server, openapi, "POST", "/api/v1/rewrite", 200,
+                      json.dumps({"text": prose, "seed": 2, "db": "en", "pos": False,
+                                  "register": "any"}),
+                      {"Content-Type": "application/json"})
+    assert as_json["text"] == rewrite_cli(english(), prose, "--seed", "2", "--pos", "off",
+                                          "--register", "any")
 
 
 REWRITE_ERRORS = [

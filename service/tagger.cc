@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <type_traits>
 
 #include "runtime/charset.h"
 
@@ -25,7 +26,7 @@ namespace {
 // The model's tags, in the spelling of its files, with their Penn names and classes.
 struct TagInfo {
   const char* model;
-  const char* penn;
+  std::string_view penn;  // NUL-terminated, as TokenTag::fine promises
   WordClass wordClass;
 };
 
@@ -892,15 +893,40 @@ class WordCache {
     Candidate candidates[kMostCandidates];
   };
 
-  // False when `word` is too long to be kept.
+  // False when `word` is too long to be kept. Read in loads of fixed size, overlapping
+  // where the word is not a multiple of them, never past its end.
   static bool keyOf(std::string_view word, Key* key) {
-    if (word.size() > kLongestWord) return false;
-    unsigned char bytes[kLongestWord + 1] = {};
-    std::memcpy(bytes, word.data(), word.size());
-    bytes[kLongestWord] = static_cast<unsigned char>(word.size());
-    std::memcpy(&key->low, bytes, 8);
-    std::memcpy(&key->high, bytes + 8, 8);
+    std::size_t size = word.size();
+    if (size > kLongestWord) return false;
+    const char* p = word.data();
+    key->high = 0;
+    if (size > 8) {
+      key->low = load<8>(p);
+      key->high = load<8>(p + size - 8) >> (8 * (16 - size));
+    } else if (size == 8) {
+      key->low = load<8>(p);
+    } else if (size >= 4) {
+      key->low = load<4>(p) | load<4>(p + size - 4) << (8 * (size - 4));
+    } else {
+      key->low = load<1>(p) | load<1>(p + size / 2) << (8 * (size / 2)) |
+                 load<1>(p + size - 1) << (8 * (size - 1));
+    }
+    key->high |= static_cast<std::uint64_t>(size) << 56;
     return true;
+  }
+
+  // `bytes` bytes at `p` as a number, the first in its lowest byte.
+  template <std::size_t bytes>
+  static std::uint64_t load(const char* p) {
+    std::conditional_t<bytes == 8, std::uint64_t,
+                       std::conditional_t<bytes == 4, std::uint32_t, std::uint8_t>>
+        value;
+    std::memcpy(&value, p, bytes);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    if constexpr (bytes == 8) value = __builtin_bswap64(value);
+    if constexpr (bytes == 4) value = __builtin_bswap32(value);
+#endif
+    return value;
   }
 
   const Entry* find(const Key& key) const {
@@ -957,6 +983,7 @@ class TagStream::Decoder {
   explicit Decoder(const Tagger::Model& model) : model_(model) {
     units_.reserve(2 * kMaxSentenceTokens + 4);
     tokens_.reserve(kMaxSentenceTokens);
+    candidates_.reserve(8 * kMaxSentenceTokens);
   }
 
   // Adds a token; true when it ends a sentence.
@@ -1079,7 +1106,8 @@ class TagStream::Decoder {
   void addUnit(const Candidate* candidates, std::size_t count) {
     units_.push_back({static_cast<std::uint32_t>(candidates_.size()),
                       static_cast<std::uint32_t>(count)});
-    candidates_.insert(candidates_.end(), candidates, candidates + count);
+    // Mostly one to three: pushed one by one into the room reserved for them.
+    for (std::size_t k = 0; k < count; ++k) candidates_.push_back(candidates[k]);
   }
 
   // A word, with a contraction's second part ("n't", "'s", "'ll" ...) as a unit of its

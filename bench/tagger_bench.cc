@@ -32,22 +32,27 @@ void BM_TaggerLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_TaggerLoad)->Unit(benchmark::kMillisecond);
 
-// The prose of the rewrite benchmark (WordNet's glosses), cut into tokens and tagged
-// sentence by sentence through one stream: what a rewrite adds for the tagger.
+// The prose of the rewrite benchmark (WordNet's glosses).
+std::string englishText() {
+  std::ifstream in(Fixture::get().englishText().path, std::ios::binary);
+  return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The prose's tokens tagged sentence by sentence through one stream: what a rewrite,
+// which cuts its own tokens, adds for the tagger.
 void BM_Tag(benchmark::State& state) {
   const Tagger& tagger = Tagger::shared();
   if (!tagger.ready()) {
     state.SkipWithError(tagger.error().c_str());
     return;
   }
-  const Fixture& f = Fixture::get();
-  std::ifstream in(f.englishText().path, std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string text = englishText();
+  const std::vector<std::string_view> tokens = splitTokens(text);
   std::size_t words = 0;
   for (auto _ : state) {
     TagStream stream(tagger);
     std::size_t tagged = 0;
-    for (std::string_view token : splitTokens(text)) {
+    for (std::string_view token : tokens) {
       if (stream.add(token)) tagged += stream.sentence().size();
     }
     if (stream.finish()) tagged += stream.sentence().size();
@@ -58,6 +63,18 @@ void BM_Tag(benchmark::State& state) {
   state.counters["tokens"] = static_cast<double>(words);
 }
 BENCHMARK(BM_Tag)->Unit(benchmark::kMillisecond);
+
+// The same prose cut into tokens, as splitTokens gives them to a front end without its
+// own tokens (Tagger::tag's callers).
+void BM_SplitTokens(benchmark::State& state) {
+  const std::string text = englishText();
+  for (auto _ : state) {
+    std::vector<std::string_view> tokens = splitTokens(text);
+    benchmark::DoNotOptimize(tokens.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SplitTokens)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace bench

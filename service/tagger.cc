@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <type_traits>
 
 #include "runtime/charset.h"
 
@@ -25,7 +26,7 @@ namespace {
 // The model's tags, in the spelling of its files, with their Penn names and classes.
 struct TagInfo {
   const char* model;
-  const char* penn;
+  std::string_view penn;  // NUL-terminated, as TokenTag::fine promises
   WordClass wordClass;
 };
 
@@ -865,12 +866,13 @@ namespace {
 // The words of one stream, each with the units it came to: prose repeats its words, so
 // that most tokens cost one probe here, not the model's lookups in up to three spellings
 // nor the guess for a word it lacks. Slots are overwritten by their hash's next word;
-// the table doubles while half full, up to kMostWords slots (256 KB).
+// the table doubles while half full, up to kMostWords slots (2 MB: enough that prose of
+// a large vocabulary, as WordNet's glosses, still finds most of its words here).
 class WordCache {
  public:
   static constexpr std::size_t kLongestWord = 15;
   static constexpr std::size_t kMostCandidates = 5;
-  static constexpr std::size_t kMostWords = 1 << 12;
+  static constexpr std::size_t kMostWords = 1 << 15;
 
   // A word's bytes, padded with zeros, and its length in the last byte; all zeros for
   // none.
@@ -887,18 +889,44 @@ class WordCache {
     Key key;
     std::uint8_t counts[2];
     bool known;
+    bool dotted;  // the model has the word with a period ("Mr.") as a word of its own
     Candidate candidates[kMostCandidates];
   };
 
-  // False when `word` is too long to be kept.
+  // False when `word` is too long to be kept. Read in loads of fixed size, overlapping
+  // where the word is not a multiple of them, never past its end.
   static bool keyOf(std::string_view word, Key* key) {
-    if (word.size() > kLongestWord) return false;
-    unsigned char bytes[kLongestWord + 1] = {};
-    std::memcpy(bytes, word.data(), word.size());
-    bytes[kLongestWord] = static_cast<unsigned char>(word.size());
-    std::memcpy(&key->low, bytes, 8);
-    std::memcpy(&key->high, bytes + 8, 8);
+    std::size_t size = word.size();
+    if (size > kLongestWord) return false;
+    const char* p = word.data();
+    key->high = 0;
+    if (size > 8) {
+      key->low = load<8>(p);
+      key->high = load<8>(p + size - 8) >> (8 * (16 - size));
+    } else if (size == 8) {
+      key->low = load<8>(p);
+    } else if (size >= 4) {
+      key->low = load<4>(p) | load<4>(p + size - 4) << (8 * (size - 4));
+    } else {
+      key->low = load<1>(p) | load<1>(p + size / 2) << (8 * (size / 2)) |
+                 load<1>(p + size - 1) << (8 * (size - 1));
+    }
+    key->high |= static_cast<std::uint64_t>(size) << 56;
     return true;
+  }
+
+  // `bytes` bytes at `p` as a number, the first in its lowest byte.
+  template <std::size_t bytes>
+  static std::uint64_t load(const char* p) {
+    std::conditional_t<bytes == 8, std::uint64_t,
+                       std::conditional_t<bytes == 4, std::uint32_t, std::uint8_t>>
+        value;
+    std::memcpy(&value, p, bytes);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    if constexpr (bytes == 8) value = __builtin_bswap64(value);
+    if constexpr (bytes == 4) value = __builtin_bswap32(value);
+#endif
+    return value;
   }
 
   const Entry* find(const Key& key) const {
@@ -910,7 +938,7 @@ class WordCache {
   // Keeps `candidates`, the first `counts[0]` of them the word's and the next counts[1]
   // its second unit's, when they fit.
   void insert(const Key& key, const Candidate* candidates, const std::size_t counts[2],
-              bool known) {
+              bool known, bool dotted) {
     if (counts[0] + counts[1] > kMostCandidates) return;
     if (used_ * 2 >= slots_.size() && slots_.size() < kMostWords) grow();
     Entry& entry = slots_[slotOf(key)];
@@ -919,6 +947,7 @@ class WordCache {
     entry.counts[0] = static_cast<std::uint8_t>(counts[0]);
     entry.counts[1] = static_cast<std::uint8_t>(counts[1]);
     entry.known = known;
+    entry.dotted = dotted;
     std::copy_n(candidates, counts[0] + counts[1], entry.candidates);
   }
 
@@ -954,6 +983,7 @@ class TagStream::Decoder {
   explicit Decoder(const Tagger::Model& model) : model_(model) {
     units_.reserve(2 * kMaxSentenceTokens + 4);
     tokens_.reserve(kMaxSentenceTokens);
+    candidates_.reserve(8 * kMaxSentenceTokens);
   }
 
   // Adds a token; true when it ends a sentence.
@@ -994,27 +1024,35 @@ class TagStream::Decoder {
       const WordCache::Entry* cached = nullptr;
       bool keep = WordCache::keyOf(token, &key);
       if (keep) cached = words_.find(key);
+      bool dotted;
       if (cached != nullptr) {
         info.head = units_.size();
         info.known = cached->known;
+        dotted = cached->dotted;
         addUnit(cached->candidates, cached->counts[0]);
         if (cached->counts[1] > 0) addUnit(cached->candidates + cached->counts[0], cached->counts[1]);
       } else {
         addWord(token, &info);
+        dotted = info.head + 1 == units_.size() && token.size() < kMaxLookup &&
+                 model_.lookup(std::string(token) + '.').second > 0;
         if (keep) {
           std::size_t counts[2] = {units_[info.head].count,
                                    info.head + 1 < units_.size() ? units_.back().count : 0};
-          words_.insert(key, &candidates_[units_[info.head].begin], counts, info.known);
+          words_.insert(key, &candidates_[units_[info.head].begin], counts, info.known, dotted);
         }
       }
-    } else if (blank) {
-      ends = lineEnds >= 2;
+      // Kept only where a period may join it, as the rarest case.
+      if (dotted) {
+        previousWord_.assign(token);
+      } else {
+        previousWord_.clear();
+      }
     } else {
-      ends = addMarks(token, hasDigit, ends, &info);
-    }
-    if (hasLetter && info.head + 1 == units_.size() && token.size() < kMaxLookup) {
-      previousWord_.assign(token);
-    } else {
+      if (blank) {
+        ends = lineEnds >= 2;
+      } else {
+        ends = addMarks(token, hasDigit, ends, &info);
+      }
       previousWord_.clear();
     }
     cut_ = !ends && tokens_.size() >= kMaxSentenceTokens;
@@ -1068,7 +1106,8 @@ class TagStream::Decoder {
   void addUnit(const Candidate* candidates, std::size_t count) {
     units_.push_back({static_cast<std::uint32_t>(candidates_.size()),
                       static_cast<std::uint32_t>(count)});
-    candidates_.insert(candidates_.end(), candidates, candidates + count);
+    // Mostly one to three: pushed one by one into the room reserved for them.
+    for (std::size_t k = 0; k < count; ++k) candidates_.push_back(candidates[k]);
   }
 
   // A word, with a contraction's second part ("n't", "'s", "'ll" ...) as a unit of its
@@ -1262,7 +1301,9 @@ class TagStream::Decoder {
   }
 
   // Viterbi for the best tags, forward-backward for the posteriors, each position scaled
-  // to keep the numbers in range.
+  // to keep the numbers in range. Scaled, a lone candidate's values are 1 whatever they
+  // were, and so are a constant factor's on a position's values: most positions, of one
+  // candidate or after one, cost a row of transitions or nothing.
   void runLattice() {
     std::size_t n = units_.size();
     std::size_t cells = candidates_.size();
@@ -1275,15 +1316,32 @@ class TagStream::Decoder {
       const Candidate* here = &candidates_[unit.begin];
       float* v = &viterbi_[unit.begin];
       float* f = &forward_[unit.begin];
-      if (unit.count == 1 && i > 0) {
-        // Scaled, a lone candidate's values are 1 whatever they were: only its best
-        // predecessor is to be found.
-        const Unit& previous = units_[i - 1];
-        const Candidate* before = &candidates_[previous.begin];
-        const float* pv = &viterbi_[previous.begin];
+      std::uint8_t* back = &back_[unit.begin];
+      const Unit* previous = i == 0 ? nullptr : &units_[i - 1];
+      if (previous == nullptr || previous->count == 1) {
+        const float* row = model_.transitionsFrom(
+            previous == nullptr ? start_ : candidates_[previous->begin].tag);
+        float sum = 0;
+        for (std::size_t k = 0; k < unit.count; ++k) {
+          v[k] = f[k] = row[here[k].tag] * here[k].emission;
+          back[k] = 0;
+          sum += v[k];
+        }
+        if (unit.count > 1) {
+          scale(f, unit.count, sum);
+          std::copy_n(f, unit.count, v);
+        } else {
+          v[0] = f[0] = 1;
+        }
+        continue;
+      }
+      const Candidate* before = &candidates_[previous->begin];
+      const float* pv = &viterbi_[previous->begin];
+      const float* pf = &forward_[previous->begin];
+      if (unit.count == 1) {
         float best = 0;
         std::uint8_t from = 0;
-        for (std::size_t j = 0; j < previous.count; ++j) {
+        for (std::size_t j = 0; j < previous->count; ++j) {
           float score = pv[j] * model_.transition(before[j].tag, here[0].tag);
           if (score > best) {
             best = score;
@@ -1291,7 +1349,7 @@ class TagStream::Decoder {
           }
         }
         v[0] = f[0] = 1;
-        back_[unit.begin] = from;
+        back[0] = from;
         continue;
       }
       float most = 0;
@@ -1301,26 +1359,18 @@ class TagStream::Decoder {
         float best = 0;
         std::uint8_t from = 0;
         float reach = 0;
-        if (i == 0) {
-          best = reach = model_.transition(start_, tag);
-        } else {
-          const Unit& previous = units_[i - 1];
-          const Candidate* before = &candidates_[previous.begin];
-          const float* pv = &viterbi_[previous.begin];
-          const float* pf = &forward_[previous.begin];
-          for (std::size_t j = 0; j < previous.count; ++j) {
-            float t = model_.transition(before[j].tag, tag);
-            float score = pv[j] * t;
-            if (score > best) {
-              best = score;
-              from = static_cast<std::uint8_t>(j);
-            }
-            reach += pf[j] * t;
+        for (std::size_t j = 0; j < previous->count; ++j) {
+          float t = model_.transition(before[j].tag, tag);
+          float score = pv[j] * t;
+          if (score > best) {
+            best = score;
+            from = static_cast<std::uint8_t>(j);
           }
+          reach += pf[j] * t;
         }
         v[k] = best * here[k].emission;
         f[k] = reach * here[k].emission;
-        back_[unit.begin + k] = from;
+        back[k] = from;
         most = std::max(most, v[k]);
         sum += f[k];
       }
@@ -1328,26 +1378,33 @@ class TagStream::Decoder {
       scale(f, unit.count, sum);
     }
     std::fill_n(&backward_[units_[n - 1].begin], units_[n - 1].count, 1.0f);
+    std::array<float, kTagCount> ahead;
     for (std::size_t i = n - 1; i-- > 0;) {
       const Unit& unit = units_[i];
       const Unit& next = units_[i + 1];
       const Candidate* here = &candidates_[unit.begin];
       const Candidate* after = &candidates_[next.begin];
       float* b = &backward_[unit.begin];
-      const float* nb = &backward_[next.begin];
       if (unit.count == 1) {
         b[0] = 1;
         continue;
       }
       float sum = 0;
-      for (std::size_t j = 0; j < unit.count; ++j) {
-        const float* row = model_.transitionsFrom(here[j].tag);
-        float total = 0;
-        for (std::size_t k = 0; k < next.count; ++k) {
-          total += row[after[k].tag] * after[k].emission * nb[k];
+      if (next.count == 1) {
+        for (std::size_t j = 0; j < unit.count; ++j) {
+          b[j] = model_.transition(here[j].tag, after[0].tag);
+          sum += b[j];
         }
-        b[j] = total;
-        sum += total;
+      } else {
+        const float* nb = &backward_[next.begin];
+        for (std::size_t k = 0; k < next.count; ++k) ahead[k] = after[k].emission * nb[k];
+        for (std::size_t j = 0; j < unit.count; ++j) {
+          const float* row = model_.transitionsFrom(here[j].tag);
+          float total = 0;
+          for (std::size_t k = 0; k < next.count; ++k) total += row[after[k].tag] * ahead[k];
+          b[j] = total;
+          sum += total;
+        }
       }
       scale(b, unit.count, sum);
     }
@@ -1362,7 +1419,8 @@ class TagStream::Decoder {
 
   static void scale(float* values, std::size_t count, float by) {
     if (by > 0) {
-      for (std::size_t k = 0; k < count; ++k) values[k] /= by;
+      float times = 1 / by;
+      for (std::size_t k = 0; k < count; ++k) values[k] *= times;
     } else {
       // Nothing reaches this position: every tag as likely, so that the rest still counts.
       std::fill(values, values + count, 1.0f);
@@ -1388,7 +1446,7 @@ class TagStream::Decoder {
   Tag start_ = kSentenceEnd;
   bool quoteOpen_ = false;
   bool cut_ = false;  // the sentence at hand was cut for its length
-  std::string previousWord_;  // the last token, when a word of one unit
+  std::string previousWord_;  // the last token, when a word a period may join
   std::string lowered_;
   WordCache words_;
   std::vector<Candidate> guessed_;  // the candidates of the word guess() was last given

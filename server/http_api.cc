@@ -287,18 +287,18 @@ const StrategyInfo& chooseStrategy(const Parameters& parameters) {
 }
 
 HttpResponse matches(const Catalog& catalog, const Parameters& parameters) {
-  parameters.onlyThese({"word", "strategy", "limit", "db"});
-  std::string word = *parameters.text("word", true);
+  parameters.onlyThese({"prefix", "strategy", "limit", "db"});
+  std::string word = *parameters.text("prefix", true);
   const StrategyInfo& strategy = chooseStrategy(parameters);
   Database database = chooseDatabase(catalog, parameters);
   MatchLimits limits;
   limits.limit = parameters.count("limit", 1, kMaxMatches).value_or(kDefaultMatches);
   MatchResult result = match(*database.thesaurus, strategy.strategy, word, limits);
   if (!result.error.empty()) {
-    throw Refusal{http::status::bad_request, "parameter 'word' is refused as a pattern: " + result.error};
+    throw Refusal{http::status::bad_request, "parameter 'prefix' is refused as a pattern: " + result.error};
   }
   return jsonResponse(http::status::ok,
-                      {{"word", word}, {"strategy", strategy.name}, {"matches", result.words},
+                      {{"prefix", word}, {"strategy", strategy.name}, {"matches", result.words},
                        {"more", result.cut}},
                       kCacheAnswers);
 }

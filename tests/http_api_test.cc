@@ -86,17 +86,17 @@ TEST_F(HttpApiTest, AnswersEachEndpoint) {
        R"json({"word": "fox", "forms": ["fox"]})json"},
       {"forms, none", http::verb::get, "/api/v1/forms?word=qqqq", "", "", 200,
        R"json({"word": "qqqq", "forms": []})json"},
-      {"match", http::verb::get, "/api/v1/match?word=c", "", "", 200,
-       R"json({"word": "c", "strategy": "prefix", "matches": ["café", "cliche"], "more": false})json"},
-      {"match, cut short", http::verb::get, "/api/v1/match?word=c&limit=1", "", "", 200,
-       R"json({"word": "c", "strategy": "prefix", "matches": ["café"], "more": true})json"},
+      {"match", http::verb::get, "/api/v1/match?prefix=c", "", "", 200,
+       R"json({"prefix": "c", "strategy": "prefix", "matches": ["café", "cliche"], "more": false})json"},
+      {"match, cut short", http::verb::get, "/api/v1/match?prefix=c&limit=1", "", "", 200,
+       R"json({"prefix": "c", "strategy": "prefix", "matches": ["café"], "more": true})json"},
       // What a page offers for a word not found: the entries one edit away.
-      {"match, one edit away", http::verb::get, "/api/v1/match?word=naive&strategy=lev", "", "", 200,
-       R"json({"word": "naive", "strategy": "lev", "matches": ["naïve"], "more": false})json"},
-      {"match, base forms", http::verb::get, "/api/v1/match?word=dogs&strategy=lemma", "", "", 200,
-       R"json({"word": "dogs", "strategy": "lemma", "matches": ["dog"], "more": false})json"},
-      {"match, a pattern", http::verb::get, "/api/v1/match?word=%5Eq.*k%24&strategy=re", "", "", 200,
-       R"json({"word": "^q.*k$", "strategy": "re", "matches": ["quick"], "more": false})json"},
+      {"match, one edit away", http::verb::get, "/api/v1/match?prefix=naive&strategy=lev", "", "", 200,
+       R"json({"prefix": "naive", "strategy": "lev", "matches": ["naïve"], "more": false})json"},
+      {"match, base forms", http::verb::get, "/api/v1/match?prefix=dogs&strategy=lemma", "", "", 200,
+       R"json({"prefix": "dogs", "strategy": "lemma", "matches": ["dog"], "more": false})json"},
+      {"match, a pattern", http::verb::get, "/api/v1/match?prefix=%5Eq.*k%24&strategy=re", "", "", 200,
+       R"json({"prefix": "^q.*k$", "strategy": "re", "matches": ["quick"], "more": false})json"},
       {"databases", http::verb::get, "/api/v1/databases", "", "", 200,
        R"json({"databases": [
            {"name": "small", "description": "small English", "entries": 12, "charset": "UTF-8",
@@ -145,13 +145,13 @@ TEST_F(HttpApiTest, RefusesWithAStatusAndAReason) {
       {"a bad seed", http::verb::get, "/api/v1/synonym?word=fox&seed=-1", "", "", 400,
        "parameter 'seed' is not a whole number from 0 to 18446744073709551615"},
       {"a bad sense", http::verb::get, "/api/v1/synonym?word=fox&sense=all", "", "", 400, ""},
-      {"limit 0", http::verb::get, "/api/v1/match?word=a&limit=0", "", "", 400,
+      {"limit 0", http::verb::get, "/api/v1/match?prefix=a&limit=0", "", "", 400,
        "parameter 'limit' is not a whole number from 1 to 1000"},
-      {"no word to match", http::verb::get, "/api/v1/match", "", "", 400, "missing parameter 'word'"},
-      {"an unknown strategy", http::verb::get, "/api/v1/match?word=a&strategy=soundex", "", "", 400,
+      {"no word to match", http::verb::get, "/api/v1/match", "", "", 400, "missing parameter 'prefix'"},
+      {"an unknown strategy", http::verb::get, "/api/v1/match?prefix=a&strategy=soundex", "", "", 400,
        "parameter 'strategy' is not one of exact, prefix, lemma, lev, re"},
-      {"a pattern refused", http::verb::get, "/api/v1/match?word=%28a%29%5C1&strategy=re", "", "", 400,
-       "parameter 'word' is refused as a pattern: back-references are not allowed"},
+      {"a pattern refused", http::verb::get, "/api/v1/match?prefix=%28a%29%5C1&strategy=re", "", "", 400,
+       "parameter 'prefix' is refused as a pattern: back-references are not allowed"},
       {"a rate past 1", http::verb::post, "/api/v1/rewrite?rate=2", "text/plain", "a", 400,
        "parameter 'rate' is not a number from 0 to 1"},
       {"a body that is no JSON", http::verb::post, "/api/v1/rewrite", "application/json", "{x",
@@ -215,13 +215,13 @@ TEST(HttpApiMatch, CompletesTheMostUsedWordsFirst) {
     std::vector<std::string> matches;
     bool more;
   } static const kCases[] = {
-      {"by total, a tie in index order", "/api/v1/match?word=hap",
+      {"by total, a tie in index order", "/api/v1/match?prefix=hap",
        {"happen", "happy", "haphazard", "hapax legomenon"}, false},
-      {"the commonest kept when cut", "/api/v1/match?word=hap&limit=2", {"happen", "happy"}, true},
-      {"a longer prefix", "/api/v1/match?word=happ", {"happen", "happy"}, false},
-      {"no senses file: index order", "/api/v1/match?word=hap&db=bare",
+      {"the commonest kept when cut", "/api/v1/match?prefix=hap&limit=2", {"happen", "happy"}, true},
+      {"a longer prefix", "/api/v1/match?prefix=happ", {"happen", "happy"}, false},
+      {"no senses file: index order", "/api/v1/match?prefix=hap&db=bare",
        {"hapax legomenon", "haphazard", "happen", "happy"}, false},
-      {"other strategies: index order", "/api/v1/match?word=ha.*&strategy=re",
+      {"other strategies: index order", "/api/v1/match?prefix=ha.*&strategy=re",
        {"hapax legomenon", "haphazard", "happen", "happy", "harbour"}, false},
   };
   for (const Case& c : kCases) {
@@ -242,7 +242,7 @@ TEST_F(HttpApiTest, AnswersOnlyItsMethods) {
   } static const kCases[] = {
       {http::verb::post, "/api/v1/lookup?word=fox", "GET, HEAD"},
       {http::verb::delete_, "/healthz", "GET, HEAD"},
-      {http::verb::options, "/api/v1/match?word=a", "GET, HEAD"},  // no preflight without --cors
+      {http::verb::options, "/api/v1/match?prefix=a", "GET, HEAD"},  // no preflight without --cors
       {http::verb::get, "/api/v1/rewrite", "POST"},
       {http::verb::put, "/api/v1/rewrite", "POST"},
   };

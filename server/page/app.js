@@ -27,7 +27,7 @@ const api = {
   // The entries that match `word` by one of the server's strategies ("prefix", the
   // default, puts the most used words first; "lev" is one edit away).
   async match(word, {strategy, limit, db}) {
-    const {status, body} = await api.get("match", {word, strategy, limit, db});
+    const {status, body} = await api.get("match", {prefix: word, strategy, limit, db});
     return status === 200 && Array.isArray(body.matches) ? body.matches : [];
   },
   async databases() {

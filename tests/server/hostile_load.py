@@ -112,7 +112,7 @@ def http_load(port, rounds):
     for i in range(rounds):
         word = random.choice(WORDS)
         path = random.choice(["/api/v1/lookup?word=", "/api/v1/forms?word=",
-                              "/api/v1/synonym?word=", "/api/v1/match?word="])
+                              "/api/v1/synonym?word=", "/api/v1/match?prefix="])
         connection.request("GET", path + word.replace("é", "%C3%A9"))
         response = connection.getresponse()
         response.read()
@@ -186,7 +186,7 @@ def http_hostile(port):
         s.close()
     for i in range(10):  # gone mid-request or mid-answer
         s = connect(port)
-        send_all(s, b"GET /api/v1/match?word=a&limit=1000 HTTP/1.1\r\nHost: x\r\n\r\nGET /api",
+        send_all(s, b"GET /api/v1/match?prefix=a&limit=1000 HTTP/1.1\r\nHost: x\r\n\r\nGET /api",
                  finish=False)
         s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, b"\x01\x00\x00\x00\x00\x00\x00\x00")
         s.close()

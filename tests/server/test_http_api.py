@@ -124,7 +124,7 @@ def test_lookup_in_a_non_utf8_thesaurus(server, openapi):
     turtle = checked(server, openapi, "GET", "/api/v1/lookup", 200, word="żółw", db="pl")
     assert turtle["entries"][0]["found"] == "żółw"
     assert turtle["entries"][0]["meanings"][0]["synonyms"] == [{"text": "gad", "kind": "generic term"}]
-    assert checked(server, openapi, "GET", "/api/v1/match", 200, word="ł", db="pl")["matches"] == ["łódź"]
+    assert checked(server, openapi, "GET", "/api/v1/match", 200, prefix="ł", db="pl")["matches"] == ["łódź"]
 
 
 BAD_REQUESTS = [
@@ -136,10 +136,10 @@ BAD_REQUESTS = [
     ("bad seed", "/api/v1/synonym", {"word": "happy", "seed": "-1"}),
     ("seed too large", "/api/v1/synonym", {"word": "happy", "seed": "18446744073709551616"}),
     ("no word to match", "/api/v1/match", {}),
-    ("limit 0", "/api/v1/match", {"word": "a", "limit": "0"}),
-    ("limit too large", "/api/v1/match", {"word": "a", "limit": "1001"}),
-    ("unknown strategy", "/api/v1/match", {"word": "a", "strategy": "soundex"}),
-    ("refused pattern", "/api/v1/match", {"word": "(a)\\1", "strategy": "re"}),
+    ("limit 0", "/api/v1/match", {"prefix": "a", "limit": "0"}),
+    ("limit too large", "/api/v1/match", {"prefix": "a", "limit": "1001"}),
+    ("unknown strategy", "/api/v1/match", {"prefix": "a", "strategy": "soundex"}),
+    ("refused pattern", "/api/v1/match", {"prefix": "(a)\\1", "strategy": "re"}),
     ("no word for forms", "/api/v1/forms", {"db": "en"}),
 ]
 
@@ -188,22 +188,22 @@ def test_forms(server, openapi):
 
 
 def test_match(server, openapi):
-    some = checked(server, openapi, "GET", "/api/v1/match", 200, word="hap", limit="3")
+    some = checked(server, openapi, "GET", "/api/v1/match", 200, prefix="hap", limit="3")
     assert len(some["matches"]) == 3 and some["more"] is True
     assert all(word.startswith("hap") for word in some["matches"])
-    small = checked(server, openapi, "GET", "/api/v1/match", 200, word="c", db="small")
-    assert small == {"word": "c", "strategy": "prefix", "matches": ["café", "cliche"], "more": False}
+    small = checked(server, openapi, "GET", "/api/v1/match", 200, prefix="c", db="small")
+    assert small == {"prefix": "c", "strategy": "prefix", "matches": ["café", "cliche"], "more": False}
 
 
 def test_match_puts_common_words_first(server, openapi):
     # Ranked by the words' tag counts in the English thesaurus's senses file.
-    every = checked(server, openapi, "GET", "/api/v1/match", 200, word="hap", limit="1000")["matches"]
+    every = checked(server, openapi, "GET", "/api/v1/match", 200, prefix="hap", limit="1000")["matches"]
     assert every[:2] == ["happen", "happy"]
     assert every.index("happy") < every.index("hapax legomenon")
     assert sorted(every) == sorted(set(every)) and all(w.startswith("hap") for w in every)
     # A word not found: what is one edit away, as DICT's lev gives it.
-    near = checked(server, openapi, "GET", "/api/v1/match", 200, word="naïve", strategy="lev")
-    assert near == {"word": "naïve", "strategy": "lev", "matches": ["naive", "nave"], "more": False}
+    near = checked(server, openapi, "GET", "/api/v1/match", 200, prefix="naïve", strategy="lev")
+    assert near == {"prefix": "naïve", "strategy": "lev", "matches": ["naive", "nave"], "more": False}
 
 
 def test_databases_and_health(server, openapi):
@@ -412,8 +412,8 @@ PARTICULAR_ANSWERS = [
     ("/api/v1/synonym", "GET", 404, "?word=qqqq&db=small", None, {}),
     ("/api/v1/forms", "GET", 200, "?word=dogs", None, {}),
     ("/api/v1/forms", "GET", 400, "?db=small", None, {}),
-    ("/api/v1/match", "GET", 200, "?word=ha", None, {}),
-    ("/api/v1/match", "GET", 400, "?word=ha&limit=0", None, {}),
+    ("/api/v1/match", "GET", 200, "?prefix=ha", None, {}),
+    ("/api/v1/match", "GET", 400, "?prefix=ha&limit=0", None, {}),
     ("/api/v1/databases", "GET", 200, "", None, {}),
     ("/api/v1/openapi.json", "GET", 200, "", None, {}),
     ("/healthz", "GET", 200, "", None, {}),

@@ -143,7 +143,8 @@ for variant in static shared; do
     include/quorlex/runtime/charset.h include/quorlex/runtime/culture.h \
     include/quorlex/runtime/random.h include/quorlex/runtime/string.h \
     include/quorlex/service/entry_json.h include/quorlex/service/rewrite.h \
-    include/quorlex/service/thesaurus.h lib/cmake/quorlex/quorlex-config-version.cmake \
+    include/quorlex/service/tagger.h include/quorlex/service/thesaurus.h \
+    lib/cmake/quorlex/quorlex-config-version.cmake \
     lib/cmake/quorlex/quorlex-config.cmake lib/cmake/quorlex/quorlex-targets-release.cmake \
     lib/cmake/quorlex/quorlex-targets.cmake "${library[@]}" lib/pkgconfig/quorlex.pc \
     share/doc/quorlex/LICENSE share/doc/quorlex/LICENSE.WordNet \

@@ -4,7 +4,6 @@
 // documents add beyond the open thesaurus, against their text.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,15 +30,6 @@ using Json = nlohmann::json;
 
 constexpr std::size_t kDocumentBytes = 1 << 20;
 constexpr std::size_t kOpenDocuments = 8;
-
-// The resident memory of this process, in bytes.
-std::size_t residentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  std::size_t pages = 0;
-  std::size_t resident = 0;
-  statm >> pages >> resident;
-  return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
 
 struct LspSetup {
   LspSetup() {
@@ -172,7 +162,7 @@ void BM_LspMemoryPerText(benchmark::State& state) {
     std::vector<std::string> texts;
     for (const Json& open : opens) texts.push_back(open.dump());
     opens.clear();
-    std::size_t before = residentBytes();
+    std::int64_t before = residentBytes();
     std::size_t heldBefore = s.session->documentMemory();
     for (const std::string& open : texts) s.session->handle(open);
     double bytes = static_cast<double>(kOpenDocuments * s.text.size());

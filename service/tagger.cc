@@ -467,25 +467,30 @@ class WordNetParts {
   // each sense without a count weighs one; the counted ones come from cntlist.rev.
   void addIndexLine(std::string_view line, Part part) {
     if (line.empty() || line[0] == ' ') return;
-    std::vector<std::string_view> fields;
+    // Read field by field: the lines number 150,000, and the pointers between p_cnt and
+    // sense_cnt are only skipped.
     std::size_t begin = 0;
-    while (begin < line.size() && fields.size() < 64) {
-      std::size_t end = line.find(' ', begin);
-      if (end == std::string_view::npos) end = line.size();
-      if (end > begin) fields.push_back(line.substr(begin, end - begin));
-      begin = end + 1;
-    }
+    auto next = [&line, &begin]() {
+      while (begin < line.size() && line[begin] == ' ') ++begin;
+      std::size_t end = std::min(line.find(' ', begin), line.size());
+      std::string_view field = line.substr(begin, end - begin);
+      begin = end;
+      return field;
+    };
+    std::string_view lemma = next();
+    next();
+    next();
     int pointers = 0;
     float senses = 0;
     float counted = 0;
-    if (fields.size() < 4 || !parseNumber(fields[3], &pointers) || pointers < 0 ||
-        fields.size() < static_cast<std::size_t>(pointers) + 6 ||
-        !parseNumber(fields[4 + pointers], &senses) ||
-        !parseNumber(fields[5 + pointers], &counted)) {
-      return;
-    }
-    weightsOf(fields[0])[part] += std::max(0.0f, senses - counted);
+    if (!parseNumber(next(), &pointers) || pointers < 0 || pointers > kMostPointers) return;
+    for (int k = 0; k < pointers; ++k) next();
+    if (!parseNumber(next(), &senses) || !parseNumber(next(), &counted)) return;
+    weightsOf(lemma)[part] += std::max(0.0f, senses - counted);
   }
+
+  // Far more pointer kinds than WordNet has: a line that claims more is damaged.
+  static constexpr int kMostPointers = 58;
 
   // "lemma%ss_type:lex_filenum:lex_id:head_word:head_id sense_number tag_cnt"; ss_type
   // 1 noun, 2 verb, 3 adjective, 4 adverb, 5 adjective satellite.

@@ -85,10 +85,13 @@ bool parseBlock(std::string_view block, std::string_view word, std::uint64_t* to
   std::size_t pos = 0;
   std::string_view line;
   if (!nextLine(block, &pos, &line)) return false;
-  std::vector<std::string_view> head = fieldsOf(line);
+  // WORD<TAB>TOTAL<TAB>M, split without a vector: a rewrite reads a block on each new word.
+  std::size_t wordEnd = line.find('\t');
+  std::size_t totalEnd = wordEnd == std::string_view::npos ? wordEnd : line.find('\t', wordEnd + 1);
   std::uint64_t meanings = 0;
-  if (head.size() != 3 || head[0] != word || !parseDecimal(head[1], total) ||
-      !parseDecimal(head[2], &meanings) || meanings > block.size()) {
+  if (totalEnd == std::string_view::npos || line.substr(0, wordEnd) != word ||
+      !parseDecimal(line.substr(wordEnd + 1, totalEnd - wordEnd - 1), total) ||
+      !parseDecimal(line.substr(totalEnd + 1), &meanings) || meanings > block.size()) {
     return false;
   }
   for (std::uint64_t m = 0; m < meanings; ++m) {

@@ -235,40 +235,46 @@ bool Chooser::allows(const RawSynonym& synonym) const {
   return false;
 }
 
-bool Chooser::leftOut(const std::vector<std::string>& usage) const {
+bool Chooser::leftOut(std::string_view usage) const {
   if (options_.usage == Register::kAny) return false;
-  for (const std::string& label : usage) {
+  for (std::size_t start = 0; !usage.empty();) {
+    std::size_t bar = usage.find('|', start);
+    std::string_view label = usage.substr(start, bar == std::string_view::npos ? bar : bar - start);
     if (std::find(std::begin(kNonStandard), std::end(kNonStandard), label) != std::end(kNonStandard)) return true;
+    if (bar == std::string_view::npos) break;
+    start = bar + 1;
   }
   return false;
 }
 
 bool Chooser::collect(std::string_view entry, const Wanted& wanted, Candidates* candidates) const {
-  SenseEntry senses;
-  if (options_.usage != Register::kAny) impl_.senses(entry, &senses);
+  // Only the usage labels are read: the register is all a choice needs of the senses.
+  std::vector<std::string>& usages = usages_;
+  usages.clear();
+  if (options_.usage != Register::kAny) impl_.usages(entry, &usages);
   // One reference captured, so that the visitor needs no memory of its own.
   struct Collecting {
     const Chooser& chooser;
     std::string_view entry;
     const Wanted& wanted;
-    const SenseEntry& senses;
+    const std::vector<std::string>& usages;
     Candidates* candidates;
-  } collecting{*this, entry, wanted, senses, candidates};
+  } collecting{*this, entry, wanted, usages, candidates};
   bool found = impl_.visitMeanings(entry, [&collecting](const RawMeaning& meaning) {
     return collecting.chooser.collectMeaning(meaning, collecting.entry, collecting.wanted,
-                                             collecting.senses, collecting.candidates);
+                                             collecting.usages, collecting.candidates);
   });
   candidates->finish();
   return found;
 }
 
 bool Chooser::collectMeaning(const RawMeaning& meaning, std::string_view entry, const Wanted& wanted,
-                             const SenseEntry& senses, Candidates* candidates) const {
+                             const std::vector<std::string>& usages, Candidates* candidates) const {
   const std::vector<std::string_view>& labels = wanted.labels;
   if (!labels.empty() && std::find(labels.begin(), labels.end(), meaning.label) == labels.end()) {
     return true;
   }
-  if (meaning.place < senses.senses.size() && leftOut(senses.senses[meaning.place].usage)) return true;
+  if (meaning.place < usages.size() && leftOut(usages[meaning.place])) return true;
   // Multi-word synonyms take an inflection only at a head the part of speech tells.
   bool multiWordAllowed =
       !options_.single && (!wanted.inflecting || wanted.wordClass == WordClass::kVerb ||

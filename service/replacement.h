@@ -136,15 +136,17 @@ class Chooser {
   bool collect(std::string_view entry, const Wanted& wanted, Candidates* candidates) const;
   // Adds one meaning's allowed synonyms; false when no further meaning is wanted.
   bool collectMeaning(const RawMeaning& meaning, std::string_view entry, const Wanted& wanted,
-                      const SenseEntry& senses, Candidates* candidates) const;
-  // True when a meaning with these usage labels is of a register the options leave out.
-  bool leftOut(const std::vector<std::string>& usage) const;
+                      const std::vector<std::string>& usages, Candidates* candidates) const;
+  // True when a meaning with these usage labels (separated by '|') is of a register the
+  // options leave out.
+  bool leftOut(std::string_view usage) const;
 
   const Thesaurus::Impl& impl_;
   ReplacementOptions options_;
   const Tagger* tagger_;
   mutable std::string scratch_;
   mutable std::vector<std::string> meaningSynonyms_;
+  mutable std::vector<std::string> usages_;  // of the entry being collected
 };
 
 // ## Case forms

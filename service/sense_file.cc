@@ -77,32 +77,34 @@ bool nextLine(std::string_view text, std::size_t* pos, std::string_view* line) {
   return true;
 }
 
-bool parseBlock(std::string_view block, std::string_view word, SenseEntry* entry) {
+// Reads a block: its head into `*total`, then `sense(count, usage, rest)` for each
+// meaning line, `rest` its DEFINITION and EXAMPLE fields; false when the block is damaged,
+// names another word or `sense` returns false.
+template <typename Sense>
+bool parseBlock(std::string_view block, std::string_view word, std::uint64_t* total, Sense sense) {
   std::size_t pos = 0;
   std::string_view line;
   if (!nextLine(block, &pos, &line)) return false;
-  std::vector<std::string_view> head = fieldsOf(line);
+  // WORD<TAB>TOTAL<TAB>M, split without a vector: a rewrite reads a block on each new word.
+  std::size_t wordEnd = line.find('\t');
+  std::size_t totalEnd = wordEnd == std::string_view::npos ? wordEnd : line.find('\t', wordEnd + 1);
   std::uint64_t meanings = 0;
-  if (head.size() != 3 || head[0] != word || !parseDecimal(head[1], &entry->total) ||
-      !parseDecimal(head[2], &meanings) || meanings > block.size()) {
+  if (totalEnd == std::string_view::npos || line.substr(0, wordEnd) != word ||
+      !parseDecimal(line.substr(wordEnd + 1, totalEnd - wordEnd - 1), total) ||
+      !parseDecimal(line.substr(totalEnd + 1), &meanings) || meanings > block.size()) {
     return false;
   }
-  entry->word = std::string(word);
-  entry->senses.resize(static_cast<std::size_t>(meanings));
-  for (SenseText& sense : entry->senses) {
+  for (std::uint64_t m = 0; m < meanings; ++m) {
     if (!nextLine(block, &pos, &line)) return false;
-    std::vector<std::string_view> fields = fieldsOf(line);
+    std::size_t countEnd = line.find('\t');
+    std::size_t usageEnd = countEnd == std::string_view::npos ? countEnd : line.find('\t', countEnd + 1);
     std::uint64_t count = 0;
-    if (fields.size() < 3 || !parseDecimal(fields[0], &count) || count > UINT32_MAX) return false;
-    sense.count = static_cast<std::uint32_t>(count);
-    for (std::size_t start = 0; !fields[1].empty();) {
-      std::size_t bar = fields[1].find('|', start);
-      sense.usage.emplace_back(fields[1].substr(start, bar == std::string_view::npos ? bar : bar - start));
-      if (bar == std::string_view::npos) break;
-      start = bar + 1;
+    if (usageEnd == std::string_view::npos || !parseDecimal(line.substr(0, countEnd), &count) ||
+        count > UINT32_MAX ||
+        !sense(static_cast<std::uint32_t>(count), line.substr(countEnd + 1, usageEnd - countEnd - 1),
+               line.substr(usageEnd + 1))) {
+      return false;
     }
-    sense.definition = std::string(fields[2]);
-    sense.examples.assign(fields.begin() + 3, fields.end());
   }
   return pos == block.size();
 }
@@ -281,16 +283,51 @@ bool SenseFile::blockOf(std::size_t i, std::uint64_t* start, std::uint64_t* end)
          *start < *end && *end <= fileSize_;
 }
 
-bool SenseFile::read(std::size_t i, std::string_view word, SenseEntry* entry) const {
-  *entry = SenseEntry();
+bool SenseFile::readBlock(std::size_t i, std::string* block) const {
   std::uint64_t start = 0;
   std::uint64_t end = 0;
-  if (!blockOf(i, &start, &end)) return false;
+  return blockOf(i, &start, &end) && readAt(start, static_cast<std::size_t>(end - start), block) &&
+         block->size() == end - start;
+}
+
+bool SenseFile::read(std::size_t i, std::string_view word, SenseEntry* entry) const {
+  *entry = SenseEntry();
   std::string block;
-  if (!readAt(start, static_cast<std::size_t>(end - start), &block) || block.size() != end - start) return false;
-  if (parseBlock(block, word, entry)) return true;
+  if (!readBlock(i, &block)) return false;
+  bool parsed = parseBlock(block, word, &entry->total, [entry](std::uint32_t count, std::string_view usage,
+                                                              std::string_view rest) {
+    SenseText& sense = entry->senses.emplace_back();
+    sense.count = count;
+    for (std::size_t start = 0; !usage.empty();) {
+      std::size_t bar = usage.find('|', start);
+      sense.usage.emplace_back(usage.substr(start, bar == std::string_view::npos ? bar : bar - start));
+      if (bar == std::string_view::npos) break;
+      start = bar + 1;
+    }
+    std::vector<std::string_view> texts = fieldsOf(rest);
+    sense.definition = std::string(texts[0]);
+    sense.examples.assign(texts.begin() + 1, texts.end());
+    return true;
+  });
+  if (parsed) {
+    entry->word = std::string(word);
+    return true;
+  }
   *entry = SenseEntry();
   return false;
+}
+
+bool SenseFile::usages(std::size_t i, std::string_view word, std::vector<std::string>* usages) const {
+  usages->clear();
+  std::string block;
+  if (!readBlock(i, &block)) return false;
+  std::uint64_t total = 0;
+  bool parsed = parseBlock(block, word, &total, [usages](std::uint32_t, std::string_view usage, std::string_view) {
+    usages->emplace_back(usage);
+    return true;
+  });
+  if (!parsed) usages->clear();
+  return parsed;
 }
 
 std::uint64_t SenseFile::total(std::size_t i, std::string_view word) const {

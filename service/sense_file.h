@@ -88,6 +88,9 @@ class SenseFile {
   // `*entry` left empty, when its block cannot be read, is damaged or names another word.
   // Safe to call from several threads at once.
   bool read(std::size_t i, std::string_view word, SenseEntry* entry) const;
+  // The USAGE field of each of entry `i`'s meaning lines (its labels separated by '|'),
+  // for a reader that needs no definitions: false and empty as read() is.
+  bool usages(std::size_t i, std::string_view word, std::vector<std::string>* usages) const;
   // Entry `i`'s TOTAL, read from its block's first line alone (completions rank many
   // entries by it); 0 when that line cannot be read, is damaged or names another word.
   // Safe to call from several threads at once.
@@ -99,6 +102,7 @@ class SenseFile {
   bool readAt(std::uint64_t offset, std::size_t size, std::string* text) const;
   // Entry i's block, [*start, *end) in the file; false when its offsets are unreadable.
   bool blockOf(std::size_t i, std::uint64_t* start, std::uint64_t* end) const;
+  bool readBlock(std::size_t i, std::string* block) const;
 
   std::string path_;
   int fd_ = -1;

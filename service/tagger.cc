@@ -25,7 +25,7 @@ namespace {
 
 // The model's tags, in the spelling of its files, with their Penn names and classes.
 struct TagInfo {
-  const char* model;
+  std::string_view model;
   std::string_view penn;  // NUL-terminated, as TokenTag::fine promises
   WordClass wordClass;
 };
@@ -163,6 +163,16 @@ class WordTable {
     return h ^ (h >> 29);
   }
 
+  // Room for `words` words in all, so that a table filled from a file of known length
+  // is not grown and hashed again as it fills.
+  void reserve(std::size_t words) {
+    if (words * 2 <= slots_.size()) return;
+    ends_.reserve(words);
+    std::size_t slots = std::max<std::size_t>(64, slots_.size());
+    while (slots < words * 2) slots *= 2;
+    rehash(slots);
+  }
+
   // The number of `word`, added when new.
   std::uint32_t insert(std::string_view word) {
     if ((ends_.size() + 1) * 2 > slots_.size()) grow();
@@ -210,9 +220,11 @@ class WordTable {
     }
   }
 
-  void grow() {
+  void grow() { rehash(std::max<std::size_t>(64, slots_.size() * 2)); }
+
+  void rehash(std::size_t slots) {
     std::vector<std::uint64_t> old = std::move(slots_);
-    slots_.assign(std::max<std::size_t>(64, old.size() * 2), kEmpty);
+    slots_.assign(slots, kEmpty);
     for (std::uint64_t held : old) {
       if (held == kEmpty) continue;
       std::uint64_t h = hash(word(static_cast<std::uint32_t>(held)));
@@ -345,6 +357,7 @@ class WordNetParts {
     LoadError ignored;
     for (int part = 0; part < kParts; ++part) {
       if (!readFile(dir + "/" + kIndex[part], &text, &ignored)) return false;
+      lemmas_.reserve(lemmas_.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
       forEachLine(text, [&](std::string_view line, std::size_t) {
         addIndexLine(line, static_cast<Part>(part));
         return true;
@@ -467,25 +480,30 @@ class WordNetParts {
   // each sense without a count weighs one; the counted ones come from cntlist.rev.
   void addIndexLine(std::string_view line, Part part) {
     if (line.empty() || line[0] == ' ') return;
-    std::vector<std::string_view> fields;
+    // Read field by field: the lines number 150,000, and the pointers between p_cnt and
+    // sense_cnt are only skipped.
     std::size_t begin = 0;
-    while (begin < line.size() && fields.size() < 64) {
-      std::size_t end = line.find(' ', begin);
-      if (end == std::string_view::npos) end = line.size();
-      if (end > begin) fields.push_back(line.substr(begin, end - begin));
-      begin = end + 1;
-    }
+    auto next = [&line, &begin]() {
+      while (begin < line.size() && line[begin] == ' ') ++begin;
+      std::size_t end = std::min(line.find(' ', begin), line.size());
+      std::string_view field = line.substr(begin, end - begin);
+      begin = end;
+      return field;
+    };
+    std::string_view lemma = next();
+    next();
+    next();
     int pointers = 0;
     float senses = 0;
     float counted = 0;
-    if (fields.size() < 4 || !parseNumber(fields[3], &pointers) || pointers < 0 ||
-        fields.size() < static_cast<std::size_t>(pointers) + 6 ||
-        !parseNumber(fields[4 + pointers], &senses) ||
-        !parseNumber(fields[5 + pointers], &counted)) {
-      return;
-    }
-    weightsOf(fields[0])[part] += std::max(0.0f, senses - counted);
+    if (!parseNumber(next(), &pointers) || pointers < 0 || pointers > kMostPointers) return;
+    for (int k = 0; k < pointers; ++k) next();
+    if (!parseNumber(next(), &senses) || !parseNumber(next(), &counted)) return;
+    weightsOf(lemma)[part] += std::max(0.0f, senses - counted);
   }
+
+  // Far more pointer kinds than WordNet has: a line that claims more is damaged.
+  static constexpr int kMostPointers = 58;
 
   // "lemma%ss_type:lex_filenum:lex_id:head_word:head_id sense_number tag_cnt"; ss_type
   // 1 noun, 2 verb, 3 adjective, 4 adverb, 5 adjective satellite.
@@ -633,6 +651,7 @@ class Tagger::Model {
     std::vector<std::string> texts(paths.size());
     for (std::size_t f = 0; f < paths.size(); ++f) {
       if (!readFile(paths[f], &texts[f], error)) return false;
+      words_.reserve(words_.size() + static_cast<std::size_t>(std::count(texts[f].begin(), texts[f].end(), '\n')));
       bool parsed = forEachLine(texts[f], [&](std::string_view line, std::size_t number) {
         std::string_view key;
         if (!parseEntry(line, &key, &values)) {

@@ -325,6 +325,14 @@ bool Thesaurus::Impl::senses(std::string_view utf8, SenseEntry* senses) const {
   return place && senses_->read(*place, *word, senses);
 }
 
+bool Thesaurus::Impl::usages(std::string_view utf8, std::vector<std::string>* usages) const {
+  usages->clear();
+  if (senses_ == nullptr) return false;
+  std::optional<std::string> word = toFile(utf8);
+  std::optional<std::size_t> place = word ? placeOf(*word) : std::nullopt;
+  return place && senses_->usages(*place, *word, usages);
+}
+
 bool Thesaurus::Impl::meanings(std::string_view utf8, std::vector<Meaning>* meanings) const {
   meanings->clear();
   SenseEntry senses;

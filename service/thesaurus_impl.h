@@ -60,6 +60,9 @@ class Thesaurus::Impl {
   // What each meaning line of the exact entry `utf8` means, from the senses file; false,
   // with `*senses` empty, when there is none or the entry has no block there.
   bool senses(std::string_view utf8, SenseEntry* senses) const;
+  // The usage labels of each meaning line of the exact entry `utf8`, as
+  // SenseFile::usages() gives them; false and empty as senses() is.
+  bool usages(std::string_view utf8, std::vector<std::string>* usages) const;
 
   const WordForms* forms() const { return forms_.get(); }
 

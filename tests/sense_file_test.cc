@@ -41,6 +41,15 @@ std::string senseText(const std::vector<SenseEntry>& entries, std::uint64_t data
   return writer.text(dataSize);
 }
 
+// An edit of a senses file's text: its first `from` becomes `to`.
+std::function<void(std::string*)> replacing(std::string from, std::string to) {
+  return [from, to](std::string* text) {
+    std::size_t at = text->find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text->replace(at, from.size(), to);
+  };
+}
+
 // Exact lookups in the pair, its senses file found beside it.
 ThesaurusOptions exactOptions(const testing::ThesaurusFiles& files) {
   ThesaurusOptions options;
@@ -110,15 +119,52 @@ TEST(SenseFile, ReadsTheEntryItsWriterWrote) {
   EXPECT_FALSE(file.read(3, "zebra", &read));
 }
 
+// The usage labels alone, as the rewrite's register filter reads them: those read() gives,
+// joined by '|', and refused wherever read() refuses the block.
+TEST(SenseFile, UsagesAreThoseOfTheWholeRead) {
+  struct Case {
+    const char* name;
+    std::function<void(std::string*)> edit;
+    std::size_t entry;
+    const char* word;
+    std::vector<std::string> usages;  // empty: refused
+  };
+  const Case cases[] = {
+      {"labels", [](std::string*) {}, 1, "cop", {"colloquialism|slang"}},
+      {"none", [](std::string*) {}, 0, "cold", {"", ""}},
+      {"the last block", [](std::string*) {}, 2, "warm", {""}},
+      {"another word's block", [](std::string*) {}, 1, "cold", {}},
+      {"past the last entry", [](std::string*) {}, 3, "zebra", {}},
+      {"more meanings than lines", replacing("\ncop\t20\t1\n", "\ncop\t20\t2\n"), 1, "cop", {}},
+      {"a meaning line without its definition", replacing("\t\ta mild viral infection", "\ta mild viral infection"),
+       0, "cold", {}},
+      {"a count that is no number", replacing("\n35\t", "\n3x\t"), 0, "cold", {}},
+      {"a head line with a fourth field", replacing("\ncold\t49\t2\n", "\ncold\t49\t2\tx\n"), 0, "cold", {}},
+  };
+  const char* words[] = {"cold", "cop", "warm"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string text = senseText(senseEntries(), 99);
+    c.edit(&text);
+    dir.write("x.senses", text);
+    SenseFile file(dir.file("x.senses"), 3, [&](std::size_t i) { return words[i]; }, 99);
+    std::vector<std::string> usages{"left from before"};
+    EXPECT_EQ(file.usages(c.entry, c.word, &usages), !c.usages.empty());
+    EXPECT_EQ(usages, c.usages);
+    SenseEntry read;
+    EXPECT_EQ(file.read(c.entry, c.word, &read), !c.usages.empty());
+    ASSERT_EQ(read.senses.size(), c.usages.size());
+    for (std::size_t k = 0; k < c.usages.size(); ++k) {
+      std::string joined;
+      for (const std::string& label : read.senses[k].usage) joined += (joined.empty() ? "" : "|") + label;
+      EXPECT_EQ(joined, c.usages[k]);
+    }
+  }
+}
+
 // Refused at opening, naming the file and what is wrong with it.
 TEST(SenseFile, RefusesADamagedFileOrOneOfAnotherPair) {
-  auto replace = [](std::string from, std::string to) {
-    return [from, to](std::string* text) {
-      std::size_t at = text->find(from);
-      ASSERT_NE(at, std::string::npos) << from;
-      text->replace(at, from.size(), to);
-    };
-  };
   struct Case {
     const char* name;
     std::function<void(std::string*)> edit;
@@ -126,12 +172,12 @@ TEST(SenseFile, RefusesADamagedFileOrOneOfAnotherPair) {
   };
   const Case cases[] = {
       {"empty", [](std::string* text) { text->clear(); }, "not a senses file"},
-      {"another version", replace("senses 1", "senses 2"), "not a senses file"},
+      {"another version", replacing("senses 1", "senses 2"), "not a senses file"},
       {"no second line", [](std::string* text) { text->erase(text->find('\n') + 1); },
        "its second line is not \"entries N data BYTES words HASH\""},
-      {"a bad hash", replace(" words ", " words x"), "its second line is not"},
-      {"other entries", replace("entries 3", "entries 4"), "made for a thesaurus of 4 entries, not 3"},
-      {"another data file", replace(" data ", " data 1"), "bytes, not "},
+      {"a bad hash", replacing(" words ", " words x"), "its second line is not"},
+      {"other entries", replacing("entries 3", "entries 4"), "made for a thesaurus of 4 entries, not 3"},
+      {"another data file", replacing(" data ", " data 1"), "bytes, not "},
       {"other words",
        [](std::string* text) {
          std::vector<SenseEntry> entries = senseEntries();
@@ -140,7 +186,7 @@ TEST(SenseFile, RefusesADamagedFileOrOneOfAnotherPair) {
          *text = senseText(entries, dataSize);
        },
        "made for a thesaurus of other words"},
-      {"a letter in an offset", replace("\n00000", "\n0000x"), "offset 1 is damaged"},
+      {"a letter in an offset", replacing("\n00000", "\n0000x"), "offset 1 is damaged"},
       {"offsets out of order",
        [](std::string* text) {
          std::size_t second = text->find('\n', text->find("\n0") + 1) + 1;

@@ -1,21 +1,16 @@
 #include "service/tagger.h"
 
-#include <fcntl.h>
-#include <locale.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <wctype.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
 #include <type_traits>
 
 #include "runtime/charset.h"
+#include "service/letters.h"
+#include "service/thesaurus.h"
+#include "service/thesaurus_file.h"
 
 namespace quorlex {
 
@@ -100,15 +95,6 @@ constexpr std::size_t kMaxLookup = 64;
 
 // ## Characters
 
-// Letters are told by Unicode's classes, whatever the process's locale.
-locale_t unicodeLocale() {
-  static const locale_t locale = [] {
-    locale_t made = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-    return made != nullptr ? made : newlocale(LC_CTYPE_MASK, "C", nullptr);
-  }();
-  return locale;
-}
-
 bool isAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
@@ -122,16 +108,6 @@ int characterAt(const unsigned char* p, std::size_t size, wchar_t* wide) {
   if (length > 0) return length;
   *wide = 0xFFFD;
   return 1;
-}
-
-bool isLetter(wchar_t c) {
-  if (c < 0x80) return isAsciiLetter(static_cast<unsigned char>(c));
-  return iswalpha_l(static_cast<wint_t>(c), unicodeLocale()) != 0;
-}
-
-bool isUpper(wchar_t c) {
-  if (c < 0x80) return c >= 'A' && c <= 'Z';
-  return iswupper_l(static_cast<wint_t>(c), unicodeLocale()) != 0;
 }
 
 bool isApostrophe(wchar_t c) { return c == L'\'' || c == 0x2019; }
@@ -197,10 +173,6 @@ class WordTable {
     return std::string_view(text_).substr(begin, ends_[id] - begin);
   }
 
-  std::size_t bytes() const {
-    return text_.capacity() + ends_.capacity() * sizeof(std::uint32_t) +
-           slots_.capacity() * sizeof(std::uint64_t);
-  }
 
  private:
   // A slot holds the word's number in its low half and the high half of its hash in the
@@ -246,34 +218,15 @@ struct LoadError {
 };
 
 bool readFile(const std::string& path, std::string* text, LoadError* error) {
-  auto fail = [&](int code) {
-    TaggerStatus status = code == ENOENT || code == ENOTDIR ? TaggerStatus::kMissing
-                                                            : TaggerStatus::kUnreadable;
-    *error = {status, path, std::generic_category().message(code)};
+  try {
+    *text = ThesaurusFile(path).read();
+    return true;
+  } catch (const ThesaurusError& failure) {
+    TaggerStatus status = failure.kind() == ThesaurusError::Kind::kNotFound ? TaggerStatus::kMissing
+                                                                           : TaggerStatus::kUnreadable;
+    *error = {status, path, failure.reason()};
     return false;
-  };
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(errno);
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    int code = S_ISDIR(info.st_mode) ? EISDIR : errno;
-    close(fd);
-    return fail(code);
   }
-  text->resize(static_cast<std::size_t>(info.st_size));
-  std::size_t done = 0;
-  while (done < text->size()) {
-    ssize_t got = read(fd, &(*text)[done], text->size() - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      int code = got < 0 ? errno : EIO;
-      close(fd);
-      return fail(code);
-    }
-    done += static_cast<std::size_t>(got);
-  }
-  close(fd);
-  return true;
 }
 
 // Calls `line(text, number)` for each line of `text`.
@@ -470,10 +423,6 @@ class WordNetParts {
     return total;
   }
 
-  std::size_t bytes() const {
-    return lemmas_.bytes() + weights_.capacity() * sizeof(Weights) + exceptionForms_.bytes() +
-           exceptionWeights_.capacity() * sizeof(Weights);
-  }
 
  private:
   // "lemma pos synset_cnt p_cnt [ptr_symbol...] sense_cnt tagsense_cnt synset_offset...":
@@ -613,10 +562,6 @@ class Tagger::Model {
     }
   }
 
-  std::size_t bytes() const {
-    return sizeof(*this) + words_.bytes() + begins_.capacity() * sizeof(std::uint32_t) +
-           candidates_.capacity() * sizeof(Candidate) + wordNet_.bytes();
-  }
 
  private:
   bool loadTransitions(const std::string& path, LoadError* error) {

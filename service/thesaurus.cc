@@ -197,16 +197,15 @@ Thesaurus::Impl::Impl(const ThesaurusOptions& options) : idx(options.idx), dat(o
   language = options.language.empty() ? languageOf(idx) : options.language;
   stopListPath = stopListIn(options.dataDir, language);
   if (options.forms) openForms(options);
-  openSenses(options);
+  openSenses(options, dataFile);
 }
 
-void Thesaurus::Impl::openSenses(const ThesaurusOptions& options) {
+void Thesaurus::Impl::openSenses(const ThesaurusOptions& options, const ThesaurusFile& dataFile) {
   std::string path = options.senses.empty() ? withoutExtension(idx, ".idx") + ".senses" : options.senses;
   if (options.senses.empty() && !exists(path)) return;
+  // The size of the data file the core reads, whatever the path names by now.
   struct stat data {};
-  if (stat(dat.c_str(), &data) != 0) {
-    throw ThesaurusError(ThesaurusError::Kind::kSystem, dat, std::strerror(errno));
-  }
+  if (fstat(dataFile.fd(), &data) != 0) throwFileError(dat, errno);
   senses_ = std::make_unique<SenseFile>(
       path, size(), [this](std::size_t i) { return wordvane_->entryWord(static_cast<int>(i)); },
       static_cast<std::uint64_t>(data.st_size));

@@ -18,6 +18,8 @@
 
 namespace quorlex {
 
+class ThesaurusFile;
+
 // A synonym and a meaning as the data file has them, in its character set: views into
 // a lookup's result, valid during the call that shows them.
 struct RawSynonym {
@@ -82,7 +84,7 @@ class Thesaurus::Impl {
 
  private:
   void openForms(const ThesaurusOptions& options);
-  void openSenses(const ThesaurusOptions& options);
+  void openSenses(const ThesaurusOptions& options, const ThesaurusFile& dataFile);
   // The place in the index of `fileWord` (file's character set), when it is an entry.
   std::optional<std::size_t> placeOf(const std::string& fileWord) const;
   // The first entry for which `below(word)` is false, for a predicate that holds for a

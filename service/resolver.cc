@@ -13,10 +13,10 @@ void resolve(const Thesaurus::Impl& thesaurus, std::string_view word, bool useFo
   std::optional<std::string> shown;  // the entry of the word as given or lower-cased
   if (thesaurus.isEntry(word)) {
     shown.emplace(word);
-    if (!visit(Resolved{*shown, How::kExact, {}, Inflection::kNone})) return;
+    if (!visit(Resolved{*shown, How::kExact, {}, Inflection::kNone, {}})) return;
   } else if (lower != word && thesaurus.isEntry(lower)) {
     shown = lower;
-    if (!visit(Resolved{lower, How::kLowerCase, {}, Inflection::kNone})) return;
+    if (!visit(Resolved{lower, How::kLowerCase, {}, Inflection::kNone, {}})) return;
   }
   const WordForms* forms = thesaurus.forms();
   if (!useForms || forms == nullptr) return;
@@ -38,8 +38,7 @@ void resolve(const Thesaurus::Impl& thesaurus, std::string_view word, bool useFo
                   });
       if (seen) continue;
       Inflection inflection = forms->inflection(lower, entry);
-      PartsOfSpeech parts = forms->partsOf(form, base);
-      found.push_back(Resolved{std::move(entry), How::kForms, std::move(base), inflection, parts});
+      found.push_back(Resolved{std::move(entry), How::kForms, std::move(base), inflection, form});
     }
     if (!found.empty() || lower == word) break;
   }

@@ -19,10 +19,11 @@ struct Resolved {
   // For How::kForms: the base form the word forms gave, which is the entry or has it as
   // its lower-case form (Hunspell keeps the capitals of German nouns, "Haus", where a
   // thesaurus may index "haus"), how the lower-cased word is inflected from the entry,
-  // and the parts of speech it can have as that form. Empty and kNone for the other ways.
+  // and the word as given or lower-cased that gave the base (valid during `visit`), for
+  // WordForms::partsOf. Empty and kNone for the other ways.
   std::string base;
   Inflection inflection = Inflection::kNone;
-  PartsOfSpeech parts{};
+  std::string_view form;
 };
 
 // Shows `visit` the entries `word` (UTF-8) reaches, in the order lookups show them,

@@ -366,10 +366,13 @@ std::vector<Entry> Thesaurus::Impl::lookup(std::string_view word, bool useForms)
     entry.how = resolved.how;
     // A form shows first the meanings it can have ("ran" those of the verb), each group
     // in the file's order; a label of no known part stays with the others.
-    std::stable_partition(entry.meanings.begin(), entry.meanings.end(), [&resolved](const Meaning& meaning) {
-      std::optional<IrregularForms::Part> part = partNamed(meaning.label);
-      return part && resolved.parts.has(*part);
-    });
+    if (resolved.how == How::kForms) {
+      PartsOfSpeech parts = forms_->partsOf(resolved.form, resolved.base);
+      std::stable_partition(entry.meanings.begin(), entry.meanings.end(), [&parts](const Meaning& meaning) {
+        std::optional<IrregularForms::Part> part = partNamed(meaning.label);
+        return part && parts.has(*part);
+      });
+    }
     entries.push_back(std::move(entry));
     return true;
   });

@@ -1,6 +1,5 @@
 // The part-of-speech tagger: loading its model, and tagging English prose on one core.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <fstream>
 #include <iterator>
@@ -19,13 +18,13 @@ namespace {
 void BM_TaggerLoad(benchmark::State& state) {
   double heapBytes = 0;
   for (auto _ : state) {
-    std::size_t before = mallinfo2().uordblks;
+    std::int64_t before = heapBytesInUse();
     Tagger tagger(TaggerOptions::fromEnvironment());
     if (!tagger.ready()) {
       state.SkipWithError(tagger.error().c_str());
       break;
     }
-    heapBytes = static_cast<double>(mallinfo2().uordblks - before);
+    heapBytes = static_cast<double>(heapBytesInUse() - before);
     benchmark::DoNotOptimize(&tagger);
   }
   state.counters["heap_MB"] = heapBytes / (1 << 20);

@@ -8,6 +8,7 @@
 #include "lsp/hover.h"
 #include "service/entry_json.h"
 #include "service/thesaurus_impl.h"
+#include "service/word_forms.h"
 
 namespace quorlex::lsp {
 
@@ -102,7 +103,9 @@ Session::~Session() = default;
 
 std::size_t Session::documentMemory() const {
   std::size_t bytes = 0;
-  for (const auto& [uri, open] : documents_) bytes += uri.capacity() + open.document.memoryUse();
+  for (const auto& [uri, open] : documents_) {
+    bytes += uri.capacity() + open.document.memoryUse() + open.fences.memoryUse();
+  }
   return bytes;
 }
 
@@ -393,8 +396,8 @@ bool Session::isCode(const OpenDocument& open, std::size_t line) const {
 
 std::optional<WordClass> Session::taggedClass(const Document& document, std::size_t begin,
                                               std::size_t end) const {
-  const WordForms* forms = choices_[current_].named.thesaurus->impl().forms();
-  if (forms == nullptr || !forms->english()) return std::nullopt;
+  // English as the rewrite tells it, by the thesaurus's language, with word forms or not.
+  if (!isEnglish(choices_[current_].named.thesaurus->language())) return std::nullopt;
   const Tagger& tagger = Tagger::shared();
   if (!tagger.ready()) return std::nullopt;
   // The sentence around the word, looked for within its paragraph, a few lines and bytes

@@ -4,9 +4,10 @@
 #include "service/thesaurus.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <optional>
 #include <random>
 #include <set>
@@ -18,6 +19,7 @@
 #include "runtime/charset.h"
 #include "service/entry_json.h"
 #include "service/resolver.h"
+#include "service/replacements.h"
 #include "service/rewrite.h"
 #include "service/tagger.h"
 #include "service/thesaurus_impl.h"
@@ -468,7 +470,6 @@ bool formOfOne(const std::string& replacement, const std::set<std::string>& syno
            synonym[synonym.size() - 1 - tail] == replacement[replacement.size() - 1 - tail]) {
       ++tail;
     }
-    std::string from = synonym.substr(head, synonym.size() - head - tail);
     std::string to = replacement.substr(head, replacement.size() - head - tail);
     bool oneWord = synonym.find(' ') != std::string::npos && to.find(' ') == std::string::npos;
     if (!oneWord) continue;
@@ -892,6 +893,78 @@ TEST(Resolver, GivesTheWaysInLookupOrder) {
     ADD_FAILURE() << "a base form without forms";
     return true;
   });
+}
+
+// The language server's quick fixes: every candidate the rewrite could draw, in order.
+TEST(Replacements, FollowTheRewritesForms) {
+  ReplacementOptions options;
+  options.sense = Sense::kAny;  // happy's first meaning has similar terms alone
+  ReplacementFinder finder(english(), options);
+  struct Case {
+    const char* word;
+    const char* expected;  // among the replacements; null: none at all
+  };
+  static const Case kCases[] = {
+      {"jumps", "leaps"},
+      {"Jumped", "Leaped"},
+      {"HAPPY", "FELICITOUS"},
+      {"the", nullptr},
+      {"qwzxv", nullptr},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.word);
+    std::vector<Replacement> found = finder.replacementsFor(c.word, 10, 50);
+    if (c.expected == nullptr) {
+      EXPECT_TRUE(found.empty());
+      continue;
+    }
+    bool seen = false;
+    for (const Replacement& r : found) {
+      seen = seen || r.text == c.expected;
+      EXPECT_NE(r.kind, "antonym");
+      EXPECT_NE(r.text.find(' '), 0u);
+    }
+    EXPECT_TRUE(seen) << found.size() << " replacements";
+  }
+  EXPECT_LE(finder.replacementsFor("run", 2, 5).size(), 5u);
+}
+
+TEST(Replacements, ListEveryCandidateTheRewriteDraws) {
+  ReplacementOptions options = ReplacementOptions::forWordAlone();
+  ReplacementFinder finder(english(), options);
+  for (const char* word : {"jumps", "Jumped", "HAPPY", "houses", "quickly", "bigger"}) {
+    SCOPED_TRACE(word);
+    std::vector<Replacement> found = finder.replacementsFor(word, 1000, 1000);
+    ASSERT_FALSE(found.empty());
+    // Synonyms proper come before every other kind.
+    auto firstOther = std::find_if(found.begin(), found.end(),
+                                   [](const Replacement& r) { return r.kind != kPlainSynonym; });
+    EXPECT_TRUE(std::all_of(firstOther, found.end(),
+                            [](const Replacement& r) { return r.kind != kPlainSynonym; }));
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+      Random random(seed);
+      SynonymDraw draw = randomSynonym(english(), word, &random, options);
+      if (draw.outcome != SynonymDraw::Outcome::kSynonym || draw.synonym == word) continue;
+      EXPECT_TRUE(std::any_of(found.begin(), found.end(),
+                              [&](const Replacement& r) { return r.text == draw.synonym; }))
+          << draw.synonym;
+    }
+  }
+}
+
+TEST(Replacements, PossessivesAndLabels) {
+  ReplacementFinder finder(english(), ReplacementOptions::forWordAlone());
+  std::vector<Replacement> dogs = finder.replacementsFor("Dog\xE2\x80\x99s", 10, 50);
+  ASSERT_FALSE(dogs.empty());
+  for (const Replacement& r : dogs) {
+    EXPECT_EQ(r.text.substr(r.text.size() - 4), "\xE2\x80\x99s") << r.text;
+    EXPECT_TRUE(std::isupper(static_cast<unsigned char>(r.text[0]))) << r.text;
+  }
+  EXPECT_TRUE(finder.replacementsFor("the's", 10, 50).empty()) << "a stop word's possessive";
+  std::vector<Replacement> verbs = finder.replacementsFor("dog", 10, 50, WordClass::kVerb);
+  ASSERT_FALSE(verbs.empty());
+  EXPECT_NE(verbs.front().text, finder.replacementsFor("dog", 10, 50).front().text);
+  EXPECT_TRUE(finder.replacementsFor("dog", 10, 50, WordClass::kAdverb).empty()) << "no such meaning";
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include "server/catalog.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -47,24 +46,26 @@ TEST(Catalog, AReloadThatFindsNoThesaurusKeepsTheOldOne) {
     std::string idx;
     std::string dat;
     std::string named;  // the file the failure names
+    bool fifo = false;  // the data file a FIFO, not `dat`
   };
   const Case cases[] = {
       {"files swapped", dat, idx, "live.idx"},
       {"a data file of another pair", idx, readFile("data/de_latin1.dat"), "live.dat"},
       {"an empty index", "", dat, "live.idx"},
-      {"a FIFO for the data file", idx, "", "live.dat"},
+      {"a FIFO for the data file", idx, "", "live.dat", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dir.write("live.idx", c.idx);
     std::remove(dir.file("live.dat").c_str());
-    if (std::string(c.name).find("FIFO") != std::string::npos) {
-      ASSERT_EQ(mkfifo(dir.file("live.dat").c_str(), 0600), 0);
+    if (c.fifo) {
+      dir.makeFifo("live.dat");
     } else {
       dir.write("live.dat", c.dat);
     }
     Database before = catalog.at(0);
-    std::vector<std::string> failures = catalog.reload();
+    std::vector<std::string> failures;
+    testing::expectNoWait(dir.file("live.dat"), [&] { failures = catalog.reload(); });
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].rfind("live: " + dir.file(c.named) + ": not a thesaurus", 0), 0u) << failures[0];
     EXPECT_NE(failures[0].find("(the old one stays)"), std::string::npos);

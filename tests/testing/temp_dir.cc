@@ -14,7 +14,6 @@
 #include <sstream>
 #include <future>
 #include <stdexcept>
-#include <thread>
 
 #include "gtest/gtest.h"
 

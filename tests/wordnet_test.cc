@@ -381,22 +381,13 @@ TEST(RealWordNet, BuildsAnEnglishThesaurusThatPassesCheck) {
   EXPECT_FALSE(hasSynonym(th, "Dog", "(noun)", "canine (generic term)"));  // entries are lower case
 }
 
-// The English thesaurus built once for the tests below, into PREFIX "en" of its folder.
-const TempDir& englishBuild() {
-  static const TempDir dir;
-  static const bool built = [] {
-    std::string error;
-    Status status = buildFromWordNet(QUORLEX_WORDNET_DIR, dir.file("en"), WordNetOptions{}, &error);
-    EXPECT_EQ(status, Status::kOk) << error;
-    return status == Status::kOk;
-  }();
-  EXPECT_TRUE(built);
-  return dir;
-}
+// The English thesaurus of this build, made from QUORLEX_WORDNET_DIR with the default
+// options, as the test above makes it.
+const std::string kEnglish = QUORLEX_ENGLISH;
 
 TEST(RealWordNet, PutsTheCommonestSenseFirst) {
   // Word forms from the PREFIX.forms built beside it: "ran" is found under "run".
-  Thesaurus th(ThesaurusOptions::forPrefix(englishBuild().file("en")));
+  Thesaurus th(ThesaurusOptions::forPrefix(kEnglish));
   struct Case {
     const char* word;
     const char* found;
@@ -434,7 +425,7 @@ std::string glossInWordNet(const std::string& part, const std::string& offset) {
 }
 
 TEST(RealWordNet, DefinitionsAreTheGlossesOfTheirSynsets) {
-  Thesaurus th = openBuilt(englishBuild().file("en"));
+  Thesaurus th = openBuilt(kEnglish);
   struct Case {
     const char* word;
     std::size_t meaning;
@@ -496,11 +487,11 @@ TEST(RealWordNet, TagCountsChangeOnlyTheOrder) {
   std::string error;
   ASSERT_EQ(buildFromWordNet(withoutCounts.path(), out.file("en"), WordNetOptions{}, &error), Status::kOk)
       << error;
-  std::string ordered = readFile(englishBuild().file("en.dat"));
+  std::string ordered = readFile(kEnglish + ".dat");
   std::string unordered = readFile(out.file("en.dat"));
   EXPECT_NE(ordered, unordered);
   EXPECT_EQ(ordered.size(), unordered.size());
-  EXPECT_EQ(meaningsWithDefinitions(englishBuild().file("en")), meaningsWithDefinitions(out.file("en")));
+  EXPECT_EQ(meaningsWithDefinitions(kEnglish), meaningsWithDefinitions(out.file("en")));
 }
 
 }  // namespace

@@ -247,62 +247,100 @@ bool Chooser::leftOut(std::string_view usage) const {
   return false;
 }
 
-bool Chooser::collect(std::string_view entry, const Wanted& wanted, Candidates* candidates) const {
+std::string_view Chooser::EntryMeanings::synonymText(std::size_t k) const {
+  std::uint32_t start = k == 0 ? 0 : synonyms[k - 1].textEnd;
+  return std::string_view(text).substr(start, synonyms[k].textEnd - start);
+}
+
+std::size_t Chooser::EntryMeanings::memoryUse() const {
+  return sizeof(*this) + meanings.size() * sizeof(Meaning) + synonyms.size() * sizeof(Synonym) + text.size();
+}
+
+Chooser::EntryMeanings& Chooser::meaningsOf(std::string_view entry) const {
+  std::size_t hash = std::hash<std::string_view>()(entry);
+  if (EntryMeanings* found = entries_.find(entry, hash)) return *found;
+  // Read into the same place each time, so that its vectors seldom grow; the cache
+  // keeps a copy of the size it needs.
+  read(entry, &reading_);
+  return entries_.add(entry, hash, reading_);
+}
+
+void Chooser::read(std::string_view entry, EntryMeanings* meanings) const {
+  meanings->meanings.clear();
+  meanings->synonyms.clear();
+  meanings->text.clear();
   // Only the usage labels are read: the register is all a choice needs of the senses.
   std::vector<std::string>& usages = usages_;
   usages.clear();
   if (options_.usage != Register::kAny) impl_.usages(entry, &usages);
   // One reference captured, so that the visitor needs no memory of its own.
-  struct Collecting {
+  struct Reading {
     const Chooser& chooser;
     std::string_view entry;
-    const Wanted& wanted;
     const std::vector<std::string>& usages;
-    Candidates* candidates;
-  } collecting{*this, entry, wanted, usages, candidates};
-  bool found = impl_.visitMeanings(entry, [&collecting](const RawMeaning& meaning) {
-    return collecting.chooser.collectMeaning(meaning, collecting.entry, collecting.wanted,
-                                             collecting.usages, collecting.candidates);
+    EntryMeanings* meanings;
+  } reading{*this, entry, usages, meanings};
+  meanings->found = impl_.visitMeanings(entry, [&reading](const RawMeaning& raw) {
+    const Chooser& chooser = reading.chooser;
+    EntryMeanings& read = *reading.meanings;
+    for (int k = 0; k < raw.count; ++k) {
+      RawSynonym synonym = raw.synonym(k);
+      if (!chooser.allows(synonym)) continue;
+      // A name among the synonyms of a common word ("Robert Brown" for "brown") is
+      // another thing altogether.
+      if (startsUpper(synonym.text) && !startsUpper(reading.entry)) continue;
+      chooser.impl_.toUtf8(synonym.text, &read.text);
+      read.synonyms.push_back(EntryMeanings::Synonym{static_cast<std::uint32_t>(read.text.size()),
+                                                     synonym.text.find(' ') != std::string_view::npos});
+    }
+    bool leftOut = raw.place < reading.usages.size() && chooser.leftOut(reading.usages[raw.place]);
+    read.meanings.push_back(EntryMeanings::Meaning{std::string(raw.label), leftOut,
+                                                   static_cast<std::uint32_t>(read.synonyms.size())});
+    return true;
   });
-  candidates->finish();
-  return found;
 }
 
-bool Chooser::collectMeaning(const RawMeaning& meaning, std::string_view entry, const Wanted& wanted,
-                             const std::vector<std::string>& usages, Candidates* candidates) const {
-  const std::vector<std::string_view>& labels = wanted.labels;
-  if (!labels.empty() && std::find(labels.begin(), labels.end(), meaning.label) == labels.end()) {
-    return true;
+bool Chooser::fits(EntryMeanings& meanings, std::size_t k, WordClass wanted) const {
+  std::uint8_t& commonest = meanings.synonyms[k].commonest;
+  if (commonest == EntryMeanings::kUnknownPart) {
+    commonest = static_cast<std::uint8_t>(tagger_->commonestPart(meanings.synonymText(k)));
   }
-  if (meaning.place < usages.size() && leftOut(usages[meaning.place])) return true;
+  auto part = static_cast<WordClass>(commonest);
+  return part == WordClass::kOther || part == wanted;
+}
+
+bool Chooser::collect(std::string_view entry, const Wanted& wanted, Candidates* candidates) const {
+  EntryMeanings& meanings = meaningsOf(entry);
+  const std::vector<std::string_view>& labels = wanted.labels;
   // Multi-word synonyms take an inflection only at a head the part of speech tells.
   bool multiWordAllowed =
       !options_.single && (!wanted.inflecting || wanted.wordClass == WordClass::kVerb ||
                            wanted.wordClass == WordClass::kNoun);
-  meaningSynonyms_.clear();
-  std::size_t fitting = 0;  // the first synonyms, those mostly of the part of speech wanted
-  for (int k = 0; k < meaning.count; ++k) {
-    RawSynonym synonym = meaning.synonym(k);
-    if (!allows(synonym)) continue;
-    bool multiWord = synonym.text.find(' ') != std::string_view::npos;
-    if (multiWord && !multiWordAllowed) continue;
-    // A name among the synonyms of a common word ("Robert Brown" for "brown") is
-    // another thing altogether.
-    if (startsUpper(synonym.text) && !startsUpper(entry)) continue;
-    scratch_.clear();
-    impl_.toUtf8(synonym.text, &scratch_);
-    WordClass commonest = wanted.wordClass && tagger_ != nullptr ? tagger_->commonestPart(scratch_)
-                                                                 : WordClass::kOther;
-    if (commonest == WordClass::kOther || commonest == *wanted.wordClass) {
-      meaningSynonyms_.insert(meaningSynonyms_.begin() + static_cast<std::ptrdiff_t>(fitting++), scratch_);
-    } else {
-      meaningSynonyms_.push_back(scratch_);
+  bool byPart = wanted.wordClass && tagger_ != nullptr;
+  std::size_t begin = 0;
+  for (const EntryMeanings::Meaning& meaning : meanings.meanings) {
+    std::size_t end = meaning.synonymsEnd;
+    std::size_t first = begin;
+    begin = end;
+    if (!labels.empty() && std::find(labels.begin(), labels.end(), meaning.label) == labels.end()) continue;
+    if (meaning.leftOut) continue;
+    candidates->startMeaning();
+    // The synonyms mostly of the part of speech wanted, when there are any; else all.
+    std::size_t fitting = 0;
+    for (std::size_t k = first; k < end; ++k) {
+      if (meanings.synonyms[k].multiWord && !multiWordAllowed) continue;
+      if (!byPart || fits(meanings, k, *wanted.wordClass)) {
+        candidates->addSynonym(meanings.synonymText(k));
+        ++fitting;
+      }
     }
+    for (std::size_t k = first; fitting == 0 && k < end; ++k) {
+      if (!meanings.synonyms[k].multiWord || multiWordAllowed) candidates->addSynonym(meanings.synonymText(k));
+    }
+    if (options_.sense == Sense::kFirst) break;
   }
-  candidates->startMeaning();
-  std::size_t taken = fitting != 0 ? fitting : meaningSynonyms_.size();
-  for (std::size_t k = 0; k < taken; ++k) candidates->addSynonym(meaningSynonyms_[k]);
-  return options_.sense != Sense::kFirst;
+  candidates->finish();
+  return meanings.found;
 }
 
 // ## Case forms

@@ -20,6 +20,7 @@
 #include "service/rewrite.h"
 #include "service/tagger.h"
 #include "service/thesaurus_impl.h"
+#include "service/word_cache.h"
 
 namespace quorlex {
 
@@ -102,7 +103,8 @@ class Candidates {
 
 // Which synonyms a word can become: the kinds, senses, registers and inflections that
 // options allow, from the entry the word reaches, and, for a word whose part of speech
-// is known, from its meanings of that part of speech alone.
+// is known, from its meanings of that part of speech alone. It remembers the entries it
+// has read, so it serves one thread at a time.
 class Chooser {
  public:
   // `tagger`, when given, tells each synonym's commonest part of speech, so that one
@@ -130,13 +132,41 @@ class Chooser {
     bool inflecting = false;               // the synonyms are to be inflected
   };
 
+  // One entry's meanings as the choice reads them, kept for the next word that reaches
+  // the entry (a text's words reach the same entries in several forms and parts of
+  // speech): each meaning's label and whether its register is left out, and the
+  // synonyms the options allow, in UTF-8, in the file's order.
+  struct EntryMeanings {
+    static constexpr std::uint8_t kUnknownPart = 0xFF;
+    struct Meaning {
+      std::string label;
+      bool leftOut;
+      std::uint32_t synonymsEnd;  // where its synonyms end among `synonyms`
+    };
+    struct Synonym {
+      std::uint32_t textEnd;  // where its text ends in `text`
+      bool multiWord;
+      // Its commonest part of speech (a WordClass), worked out when first needed.
+      std::uint8_t commonest = kUnknownPart;
+    };
+    bool found = false;  // the entry exists and its meanings could be read
+    std::vector<Meaning> meanings;
+    std::vector<Synonym> synonyms;
+    std::string text;
+
+    std::string_view synonymText(std::size_t k) const;
+    std::size_t memoryUse() const;
+  };
+
   bool allows(const RawSynonym& synonym) const;
+  // The meanings of the entry `entry`, read on its first call.
+  EntryMeanings& meaningsOf(std::string_view entry) const;
+  void read(std::string_view entry, EntryMeanings* meanings) const;
   // Adds the allowed synonyms of the entry `entry` to `*candidates`, from the meanings
   // `wanted` names. False when `entry` is no entry.
   bool collect(std::string_view entry, const Wanted& wanted, Candidates* candidates) const;
-  // Adds one meaning's allowed synonyms; false when no further meaning is wanted.
-  bool collectMeaning(const RawMeaning& meaning, std::string_view entry, const Wanted& wanted,
-                      const std::vector<std::string>& usages, Candidates* candidates) const;
+  // Whether synonym k of `meanings` is mostly of the part of speech wanted, or of none.
+  bool fits(EntryMeanings& meanings, std::size_t k, WordClass wanted) const;
   // True when a meaning with these usage labels (separated by '|') is of a register the
   // options leave out.
   bool leftOut(std::string_view usage) const;
@@ -144,9 +174,11 @@ class Chooser {
   const Thesaurus::Impl& impl_;
   ReplacementOptions options_;
   const Tagger* tagger_;
-  mutable std::string scratch_;
-  mutable std::vector<std::string> meaningSynonyms_;
-  mutable std::vector<std::string> usages_;  // of the entry being collected
+  // The entries read so far, within a budget: a rewrite's common entries are read once.
+  static constexpr std::size_t kEntriesBudget = 8 * 1024 * 1024;
+  mutable WordCache<EntryMeanings> entries_{kEntriesBudget};
+  mutable EntryMeanings reading_;  // the entry being read
+  mutable std::vector<std::string> usages_;  // of the entry being read, from the senses file
 };
 
 // ## Case forms

@@ -895,6 +895,37 @@ TEST(Resolver, GivesTheWaysInLookupOrder) {
   });
 }
 
+// A chooser remembers the entries it has read: the words that reach an entry again, in
+// another form or part of speech, get what a chooser that never read it gives.
+TEST(Chooser, RememberedEntriesGiveWhatAFreshReadGives) {
+  const std::optional<WordClass> kClasses[] = {std::nullopt, WordClass::kNoun, WordClass::kVerb,
+                                               WordClass::kAdjective, WordClass::kAdverb};
+  auto candidatesOf = [](const Chooser& chooser, std::string_view word, std::optional<WordClass> wordClass) {
+    Candidates candidates;
+    chooser.candidatesOf(word, &candidates, true, wordClass);
+    std::vector<std::string> listed;
+    candidates.forEach(chooser.forms(), [&](std::size_t meaning, std::string_view synonym) {
+      listed.push_back(std::to_string(meaning) + " " + std::string(synonym));
+    });
+    return listed;
+  };
+  ReplacementOptions anySense;
+  anySense.sense = Sense::kAny;
+  for (const ReplacementOptions& options : {ReplacementOptions{}, anySense}) {
+    Chooser remembering(english(), options, &Tagger::shared());
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const char* word : {"run", "runs", "ran", "running", "copy", "copies", "brown", "fast", "quiet"}) {
+        for (std::optional<WordClass> wordClass : kClasses) {
+          SCOPED_TRACE(std::string(word) + " " + (wordClass ? wordClassName(*wordClass) : "any") + " pass " +
+                       std::to_string(pass));
+          Chooser fresh(english(), options, &Tagger::shared());
+          EXPECT_EQ(candidatesOf(remembering, word, wordClass), candidatesOf(fresh, word, wordClass));
+        }
+      }
+    }
+  }
+}
+
 // The language server's quick fixes: every candidate the rewrite could draw, in order.
 TEST(Replacements, FollowTheRewritesForms) {
   ReplacementOptions options;

@@ -185,6 +185,7 @@ Thesaurus::Impl::Impl(const ThesaurusOptions& options) : idx(options.idx), dat(o
     throw ThesaurusError(ThesaurusError::Kind::kSystem, idx, "the thesaurus could not be loaded");
   }
   checkDataFormat(dataFile, *wordvane_);
+  hashPlaces();
   charset = charsetOf(wordvane_->get_th_encoding());
   toFile_ = Converter::open("UTF-8", charset, Converter::Failure::kReject);
   toUtf8_ = Converter::open(charset, "UTF-8", Converter::Failure::kReplace, kReplacement);
@@ -277,9 +278,46 @@ std::size_t Thesaurus::Impl::firstNotBelow(Below below) const {
   return static_cast<std::size_t>(low);
 }
 
+void Thesaurus::Impl::hashPlaces() {
+  std::size_t entries = size();
+  // Out of byte order, the search finds what bisecting it finds, which a table would not.
+  for (std::size_t i = 1; i < entries; ++i) {
+    if (std::strcmp(wordvane_->entryWord(static_cast<int>(i - 1)), wordvane_->entryWord(static_cast<int>(i))) > 0) {
+      return;
+    }
+  }
+  std::size_t slots = 16;
+  while (slots < entries + entries / 2) slots *= 2;
+  places_.assign(slots, 0);
+  for (std::size_t i = 0; i < entries; ++i) {
+    std::string_view word = wordvane_->entryWord(static_cast<int>(i));
+    std::uint64_t hash = std::hash<std::string_view>()(word);
+    std::size_t slot = probe(word, hash);
+    // A word the index repeats keeps its first place, as bisecting finds it.
+    if (places_[slot] == 0) places_[slot] = (hash & kPrintMask) | (i + 1);
+  }
+}
+
+std::size_t Thesaurus::Impl::probe(std::string_view fileWord, std::uint64_t hash) const {
+  std::size_t mask = places_.size() - 1;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    std::uint64_t held = places_[slot];
+    if (held == 0) return slot;
+    if ((held & kPrintMask) == (hash & kPrintMask) &&
+        wordvane_->entryWord(static_cast<int>((held & ~kPrintMask) - 1)) == fileWord) {
+      return slot;
+    }
+  }
+}
+
 std::optional<std::size_t> Thesaurus::Impl::placeOf(const std::string& fileWord) const {
   // The index is in byte order wherever lookups work; a NUL cannot be in an entry.
   if (fileWord.find('\0') != std::string::npos) return std::nullopt;
+  if (!places_.empty()) {
+    std::uint64_t held = places_[probe(fileWord, std::hash<std::string_view>()(fileWord))];
+    if (held == 0) return std::nullopt;
+    return static_cast<std::size_t>((held & ~kPrintMask) - 1);
+  }
   const char* word = fileWord.c_str();
   std::size_t at = firstNotBelow([word](const char* entry) { return std::strcmp(entry, word) < 0; });
   if (at < size() && std::strcmp(wordvane_->entryWord(static_cast<int>(at)), word) == 0) return at;

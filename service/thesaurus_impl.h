@@ -3,6 +3,7 @@
 #ifndef QUORLEX_SERVICE_THESAURUS_IMPL_H_
 #define QUORLEX_SERVICE_THESAURUS_IMPL_H_
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -87,12 +88,23 @@ class Thesaurus::Impl {
   void openSenses(const ThesaurusOptions& options, const ThesaurusFile& dataFile);
   // The place in the index of `fileWord` (file's character set), when it is an entry.
   std::optional<std::size_t> placeOf(const std::string& fileWord) const;
+  // Fills places_, for an index in byte order.
+  void hashPlaces();
+  // The slot of places_ that holds `fileWord`, whose std::hash is `hash`, or the free slot
+  // where it would go. REQUIRES: !places_.empty().
+  std::size_t probe(std::string_view fileWord, std::uint64_t hash) const;
   // The first entry for which `below(word)` is false, for a predicate that holds for a
   // first run of the entries in byte order.
   template <typename Below>
   std::size_t firstNotBelow(Below below) const;
 
   std::unique_ptr<Wordvane> wordvane_;
+  // Every entry by its word's hash, so that an exact search touches one or two of them,
+  // not the eighteen a bisection of the English index reads: the high half of the hash
+  // beside 1 + the entry's place, 0 for a free slot. Empty when the index is out of
+  // byte order.
+  std::vector<std::uint64_t> places_;
+  static constexpr std::uint64_t kPrintMask = 0xFFFFFFFF00000000ull;
   std::optional<Converter> toFile_;
   std::optional<Converter> toUtf8_;
   std::unique_ptr<WordForms> forms_;

@@ -16,6 +16,7 @@
 
 #include "gtest/gtest.h"
 #include "nlohmann/json.hpp"
+#include "core/wordvane.h"
 #include "runtime/charset.h"
 #include "service/entry_json.h"
 #include "service/resolver.h"
@@ -289,6 +290,40 @@ TEST(Thesaurus, OpensEveryRealPair) {
       }
     } catch (const ThesaurusError& error) {
       ADD_FAILURE() << error.what();
+    }
+  }
+}
+
+// The service finds words by a table of the index's words, which would find what a
+// search of an index out of byte order cannot: there it finds exactly what the core's
+// lookup finds.
+TEST(Thesaurus, FindsWhatTheCoreFindsInAnIndexOutOfOrder) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string idx;
+    std::string dat;
+  };
+  const std::string dat = "UTF-8\nb|1\n(noun)|bee\na|1\n(noun)|ay\nc|1\n(noun)|sea\n";
+  const Case cases[] = {
+      {"in byte order", "UTF-8\n3\na|21\nb|6\nc|35\n", dat},
+      {"out of byte order", "UTF-8\n3\nb|6\na|21\nc|35\n", dat},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThesaurusOptions options;
+    options.idx = dir.write("t.idx", c.idx);
+    options.dat = dir.write("t.dat", c.dat);
+    options.forms = false;
+    Thesaurus th(options);
+    Wordvane core(options.idx.c_str(), options.dat.c_str());
+    for (const char* word : {"a", "b", "c", "d"}) {
+      SCOPED_TRACE(word);
+      mentry* meanings = nullptr;
+      int count = core.Lookup(word, 1, &meanings);
+      core.CleanUpAfterLookup(&meanings, count);
+      EXPECT_EQ(th.contains(word), count > 0);
+      EXPECT_EQ(th.lookup(word, false).empty(), count == 0);
     }
   }
 }

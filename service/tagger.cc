@@ -112,8 +112,10 @@ int characterAt(const unsigned char* p, std::size_t size, wchar_t* wide) {
 
 bool isApostrophe(wchar_t c) { return c == L'\'' || c == 0x2019; }
 
+// Compared from the last letter back: the endings a word is tried with mostly differ
+// there, and so cost one comparison each.
 bool endsWith(std::string_view s, std::string_view end) {
-  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+  return s.size() >= end.size() && std::equal(end.rbegin(), end.rend(), s.rbegin());
 }
 
 // ## A table of words
@@ -829,14 +831,18 @@ namespace {
 
 // The words of one stream, each with the units it came to: prose repeats its words, so
 // that most tokens cost one probe here, not the model's lookups in up to three spellings
-// nor the guess for a word it lacks. Slots are overwritten by their hash's next word;
-// the table doubles while half full, up to kMostWords slots (2 MB: enough that prose of
-// a large vocabulary, as WordNet's glosses, still finds most of its words here).
+// nor the guess for a word it lacks. A word may sit in either slot of its hash's pair,
+// and a new word takes the one used less lately: two words of one hash no longer drive
+// each other out, and a common word outlives the rare ones passing through its pair.
+// The table doubles while half full, up to kMostWords slots (2 MB: enough that prose of
+// a large vocabulary, as WordNet's glosses, still finds most of its words here; a larger
+// table spills from the core's cache and is slower).
 class WordCache {
  public:
   static constexpr std::size_t kLongestWord = 15;
   static constexpr std::size_t kMostCandidates = 5;
   static constexpr std::size_t kMostWords = 1 << 15;
+  static constexpr std::size_t kWays = 2;
 
   // A word's bytes, padded with zeros, and its length in the last byte; all zeros for
   // none.
@@ -855,6 +861,10 @@ class WordCache {
     bool known;
     bool dotted;  // the model has the word with a period ("Mr.") as a word of its own
     Candidate candidates[kMostCandidates];
+    // When it was last found or kept, by a count of those; 0 for an empty slot. After
+    // 2^32 of them the count starts again, which costs no more than a worse choice of
+    // the slot to overwrite.
+    std::uint32_t used;
   };
 
   // False when `word` is too long to be kept. Read in loads of fixed size, overlapping
@@ -893,10 +903,16 @@ class WordCache {
     return value;
   }
 
-  const Entry* find(const Key& key) const {
+  const Entry* find(const Key& key) {
     if (slots_.empty()) return nullptr;
-    const Entry& entry = slots_[slotOf(key)];
-    return entry.key == key ? &entry : nullptr;
+    Entry* pair = pairOf(key);
+    for (std::size_t way = 0; way < kWays; ++way) {
+      if (pair[way].key == key) {
+        pair[way].used = ++clock_;
+        return &pair[way];
+      }
+    }
+    return nullptr;
   }
 
   // Keeps `candidates`, the first `counts[0]` of them the word's and the next counts[1]
@@ -905,7 +921,7 @@ class WordCache {
               bool known, bool dotted) {
     if (counts[0] + counts[1] > kMostCandidates) return;
     if (used_ * 2 >= slots_.size() && slots_.size() < kMostWords) grow();
-    Entry& entry = slots_[slotOf(key)];
+    Entry& entry = slotFor(key);
     if (entry.key.empty()) ++used_;
     entry.key = key;
     entry.counts[0] = static_cast<std::uint8_t>(counts[0]);
@@ -913,14 +929,22 @@ class WordCache {
     entry.known = known;
     entry.dotted = dotted;
     std::copy_n(candidates, counts[0] + counts[1], entry.candidates);
+    entry.used = ++clock_;
   }
 
  private:
-  std::size_t slotOf(const Key& key) const {
+  Entry* pairOf(const Key& key) {
     std::uint64_t h = (key.low ^ 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
     h ^= key.high * 0x94D049BB133111EBull;
     h ^= h >> 29;
-    return static_cast<std::size_t>(h) & (slots_.size() - 1);
+    return &slots_[(static_cast<std::size_t>(h) & (slots_.size() / kWays - 1)) * kWays];
+  }
+
+  // The slot a new word takes: an empty one of its pair, else the one used less lately.
+  Entry& slotFor(const Key& key) {
+    Entry* pair = pairOf(key);
+    return *std::min_element(pair, pair + kWays,
+                             [](const Entry& a, const Entry& b) { return a.used < b.used; });
   }
 
   void grow() {
@@ -929,7 +953,7 @@ class WordCache {
     used_ = 0;
     for (const Entry& entry : old) {
       if (entry.key.empty()) continue;
-      Entry& slot = slots_[slotOf(entry.key)];
+      Entry& slot = slotFor(entry.key);
       if (slot.key.empty()) ++used_;
       slot = entry;
     }
@@ -937,6 +961,7 @@ class WordCache {
 
   std::vector<Entry> slots_;
   std::size_t used_ = 0;
+  std::uint32_t clock_ = 0;
 };
 static_assert(sizeof(WordCache::Entry) == 64, "a slot is one cache line");
 
@@ -998,7 +1023,7 @@ class TagStream::Decoder {
       } else {
         addWord(token, &info);
         dotted = info.head + 1 == units_.size() && token.size() < kMaxLookup &&
-                 model_.lookup(std::string(token) + '.').second > 0;
+                 hasDotted(token);
         if (keep) {
           std::size_t counts[2] = {units_[info.head].count,
                                    info.head + 1 < units_.size() ? units_.back().count : 0};
@@ -1072,6 +1097,13 @@ class TagStream::Decoder {
                       static_cast<std::uint32_t>(count)});
     // Mostly one to three: pushed one by one into the room reserved for them.
     for (std::size_t k = 0; k < count; ++k) candidates_.push_back(candidates[k]);
+  }
+
+  // True when the model has `word` with a period as a word of its own ("Mr.").
+  bool hasDotted(std::string_view word) {
+    dotted_.assign(word);
+    dotted_ += '.';
+    return model_.lookup(dotted_).second > 0;
   }
 
   // A word, with a contraction's second part ("n't", "'s", "'ll" ...) as a unit of its
@@ -1412,6 +1444,7 @@ class TagStream::Decoder {
   bool cut_ = false;  // the sentence at hand was cut for its length
   std::string previousWord_;  // the last token, when a word a period may join
   std::string lowered_;
+  std::string dotted_;  // the word hasDotted() was last given, with its period
   WordCache words_;
   std::vector<Candidate> guessed_;  // the candidates of the word guess() was last given
   std::vector<Unit> units_;

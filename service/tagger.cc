@@ -1052,19 +1052,23 @@ class TagStream::Decoder {
 
   // Tags the tokens added since the last sentence into `tags`, and starts the next.
   void decode(std::vector<TokenTag>* tags) {
-    tags->assign(tokens_.size(), TokenTag{"", WordClass::kOther, 1.0f, false});
-    if (!units_.empty()) {
-      runLattice();
-      for (std::size_t t = 0; t < tokens_.size(); ++t) {
-        const TokenInfo& info = tokens_[t];
-        if (info.head == kNoUnit) continue;
-        Tag tag = candidates_[units_[info.head].begin + best_[info.head]].tag;
-        TokenTag& out = (*tags)[t];
-        out.fine = kTags[tag].penn;
-        out.wordClass = kTags[tag].wordClass;
-        out.confidence = classPosterior(info.head, out.wordClass);
-        out.unsure = !info.known || out.confidence < kSureFrom;
+    // Each tag written once: a token of white space alone has none, and is sure of it.
+    tags->resize(tokens_.size());
+    if (!units_.empty()) runLattice();
+    for (std::size_t t = 0; t < tokens_.size(); ++t) {
+      const TokenInfo& info = tokens_[t];
+      TokenTag& out = (*tags)[t];
+      if (info.head == kNoUnit) {
+        out = TokenTag{"", WordClass::kOther, 1.0f, false};
+        continue;
       }
+      Tag tag = candidates_[units_[info.head].begin + best_[info.head]].tag;
+      out.fine = kTags[tag].penn;
+      out.wordClass = kTags[tag].wordClass;
+      out.confidence = classPosterior(info.head, out.wordClass);
+      out.unsure = !info.known || out.confidence < kSureFrom;
+    }
+    if (!units_.empty()) {
       start_ = cut_ ? candidates_[units_.back().begin + best_.back()].tag : kSentenceEnd;
     }
     units_.clear();
@@ -1307,64 +1311,75 @@ class TagStream::Decoder {
     back_.resize(cells);
     forward_.resize(cells);
     backward_.resize(cells);
+    best_.resize(n);
+    // Read through these alone: a store through a byte pointer (back, best) may change
+    // anything for the compiler, which would load each member again after it.
+    const Tagger::Model& model = model_;
+    const Unit* units = units_.data();
+    const Candidate* candidates = candidates_.data();
+    float* viterbi = viterbi_.data();
+    float* forward = forward_.data();
+    float* backward = backward_.data();
+    std::uint8_t* backs = back_.data();
+    std::uint8_t* best = best_.data();
     for (std::size_t i = 0; i < n; ++i) {
-      const Unit& unit = units_[i];
-      const Candidate* here = &candidates_[unit.begin];
-      float* v = &viterbi_[unit.begin];
-      float* f = &forward_[unit.begin];
-      std::uint8_t* back = &back_[unit.begin];
-      const Unit* previous = i == 0 ? nullptr : &units_[i - 1];
-      if (previous == nullptr || previous->count == 1) {
-        const float* row = model_.transitionsFrom(
-            previous == nullptr ? start_ : candidates_[previous->begin].tag);
-        float sum = 0;
-        for (std::size_t k = 0; k < unit.count; ++k) {
-          v[k] = f[k] = row[here[k].tag] * here[k].emission;
-          back[k] = 0;
-          sum += v[k];
-        }
-        if (unit.count > 1) {
-          scale(f, unit.count, sum);
-          std::copy_n(f, unit.count, v);
-        } else {
-          v[0] = f[0] = 1;
-        }
-        continue;
-      }
-      const Candidate* before = &candidates_[previous->begin];
-      const float* pv = &viterbi_[previous->begin];
-      const float* pf = &forward_[previous->begin];
+      const Unit unit = units[i];
+      const Candidate* here = &candidates[unit.begin];
+      float* v = &viterbi[unit.begin];
+      float* f = &forward[unit.begin];
+      std::uint8_t* back = &backs[unit.begin];
+      const Unit previous = i == 0 ? Unit{0, 0} : units[i - 1];
       if (unit.count == 1) {
-        float best = 0;
         std::uint8_t from = 0;
-        for (std::size_t j = 0; j < previous->count; ++j) {
-          float score = pv[j] * model_.transition(before[j].tag, here[0].tag);
-          if (score > best) {
-            best = score;
-            from = static_cast<std::uint8_t>(j);
+        if (previous.count > 1) {
+          const Candidate* before = &candidates[previous.begin];
+          const float* pv = &viterbi[previous.begin];
+          float most = 0;
+          for (std::size_t j = 0; j < previous.count; ++j) {
+            float score = pv[j] * model.transition(before[j].tag, here[0].tag);
+            if (score > most) {
+              most = score;
+              from = static_cast<std::uint8_t>(j);
+            }
           }
         }
         v[0] = f[0] = 1;
         back[0] = from;
         continue;
       }
+      if (previous.count <= 1) {
+        const float* row =
+            model.transitionsFrom(i == 0 ? start_ : candidates[previous.begin].tag);
+        float sum = 0;
+        for (std::size_t k = 0; k < unit.count; ++k) {
+          f[k] = row[here[k].tag] * here[k].emission;
+          back[k] = 0;
+          sum += f[k];
+        }
+        scale(f, unit.count, sum);
+        std::copy_n(f, unit.count, v);
+        continue;
+      }
+      const Candidate* before = &candidates[previous.begin];
+      const float* pv = &viterbi[previous.begin];
+      const float* pf = &forward[previous.begin];
       float most = 0;
       float sum = 0;
       for (std::size_t k = 0; k < unit.count; ++k) {
         Tag tag = here[k].tag;
-        float best = 0;
+        float top = 0;
         std::uint8_t from = 0;
         float reach = 0;
-        for (std::size_t j = 0; j < previous->count; ++j) {
-          float t = model_.transition(before[j].tag, tag);
+        for (std::size_t j = 0; j < previous.count; ++j) {
+          float t = model.transition(before[j].tag, tag);
           float score = pv[j] * t;
-          if (score > best) {
-            best = score;
+          if (score > top) {
+            top = score;
             from = static_cast<std::uint8_t>(j);
           }
           reach += pf[j] * t;
         }
-        v[k] = best * here[k].emission;
+        v[k] = top * here[k].emission;
         f[k] = reach * here[k].emission;
         back[k] = from;
         most = std::max(most, v[k]);
@@ -1373,14 +1388,14 @@ class TagStream::Decoder {
       scale(v, unit.count, most);
       scale(f, unit.count, sum);
     }
-    std::fill_n(&backward_[units_[n - 1].begin], units_[n - 1].count, 1.0f);
+    std::fill_n(&backward[units[n - 1].begin], units[n - 1].count, 1.0f);
     std::array<float, kTagCount> ahead;
     for (std::size_t i = n - 1; i-- > 0;) {
-      const Unit& unit = units_[i];
-      const Unit& next = units_[i + 1];
-      const Candidate* here = &candidates_[unit.begin];
-      const Candidate* after = &candidates_[next.begin];
-      float* b = &backward_[unit.begin];
+      const Unit unit = units[i];
+      const Unit next = units[i + 1];
+      const Candidate* here = &candidates[unit.begin];
+      const Candidate* after = &candidates[next.begin];
+      float* b = &backward[unit.begin];
       if (unit.count == 1) {
         b[0] = 1;
         continue;
@@ -1388,14 +1403,14 @@ class TagStream::Decoder {
       float sum = 0;
       if (next.count == 1) {
         for (std::size_t j = 0; j < unit.count; ++j) {
-          b[j] = model_.transition(here[j].tag, after[0].tag);
+          b[j] = model.transition(here[j].tag, after[0].tag);
           sum += b[j];
         }
       } else {
-        const float* nb = &backward_[next.begin];
+        const float* nb = &backward[next.begin];
         for (std::size_t k = 0; k < next.count; ++k) ahead[k] = after[k].emission * nb[k];
         for (std::size_t j = 0; j < unit.count; ++j) {
-          const float* row = model_.transitionsFrom(here[j].tag);
+          const float* row = model.transitionsFrom(here[j].tag);
           float total = 0;
           for (std::size_t k = 0; k < next.count; ++k) total += row[after[k].tag] * ahead[k];
           b[j] = total;
@@ -1404,13 +1419,10 @@ class TagStream::Decoder {
       }
       scale(b, unit.count, sum);
     }
-    best_.resize(n);
-    const float* last = &viterbi_[units_[n - 1].begin];
-    best_[n - 1] = static_cast<std::uint8_t>(
-        std::max_element(last, last + units_[n - 1].count) - last);
-    for (std::size_t i = n - 1; i > 0; --i) {
-      best_[i - 1] = back_[units_[i].begin + best_[i]];
-    }
+    const float* last = &viterbi[units[n - 1].begin];
+    best[n - 1] = static_cast<std::uint8_t>(
+        std::max_element(last, last + units[n - 1].count) - last);
+    for (std::size_t i = n - 1; i > 0; --i) best[i - 1] = backs[units[i].begin + best[i]];
   }
 
   static void scale(float* values, std::size_t count, float by) {

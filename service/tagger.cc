@@ -112,8 +112,10 @@ int characterAt(const unsigned char* p, std::size_t size, wchar_t* wide) {
 
 bool isApostrophe(wchar_t c) { return c == L'\'' || c == 0x2019; }
 
+// Compared from the last letter back: the endings a word is tried with mostly differ
+// there, and so cost one comparison each.
 bool endsWith(std::string_view s, std::string_view end) {
-  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+  return s.size() >= end.size() && std::equal(end.rbegin(), end.rend(), s.rbegin());
 }
 
 // ## A table of words
@@ -829,14 +831,18 @@ namespace {
 
 // The words of one stream, each with the units it came to: prose repeats its words, so
 // that most tokens cost one probe here, not the model's lookups in up to three spellings
-// nor the guess for a word it lacks. Slots are overwritten by their hash's next word;
-// the table doubles while half full, up to kMostWords slots (2 MB: enough that prose of
-// a large vocabulary, as WordNet's glosses, still finds most of its words here).
+// nor the guess for a word it lacks. A word may sit in either slot of its hash's pair,
+// and a new word takes the one used less lately: two words of one hash no longer drive
+// each other out, and a common word outlives the rare ones passing through its pair.
+// The table doubles while half full, up to kMostWords slots (2 MB: enough that prose of
+// a large vocabulary, as WordNet's glosses, still finds most of its words here; a larger
+// table spills from the core's cache and is slower).
 class WordCache {
  public:
   static constexpr std::size_t kLongestWord = 15;
   static constexpr std::size_t kMostCandidates = 5;
   static constexpr std::size_t kMostWords = 1 << 15;
+  static constexpr std::size_t kWays = 2;
 
   // A word's bytes, padded with zeros, and its length in the last byte; all zeros for
   // none.
@@ -855,6 +861,10 @@ class WordCache {
     bool known;
     bool dotted;  // the model has the word with a period ("Mr.") as a word of its own
     Candidate candidates[kMostCandidates];
+    // When it was last found or kept, by a count of those; 0 for an empty slot. After
+    // 2^32 of them the count starts again, which costs no more than a worse choice of
+    // the slot to overwrite.
+    std::uint32_t used;
   };
 
   // False when `word` is too long to be kept. Read in loads of fixed size, overlapping
@@ -893,10 +903,16 @@ class WordCache {
     return value;
   }
 
-  const Entry* find(const Key& key) const {
+  const Entry* find(const Key& key) {
     if (slots_.empty()) return nullptr;
-    const Entry& entry = slots_[slotOf(key)];
-    return entry.key == key ? &entry : nullptr;
+    Entry* pair = pairOf(key);
+    for (std::size_t way = 0; way < kWays; ++way) {
+      if (pair[way].key == key) {
+        pair[way].used = ++clock_;
+        return &pair[way];
+      }
+    }
+    return nullptr;
   }
 
   // Keeps `candidates`, the first `counts[0]` of them the word's and the next counts[1]
@@ -905,7 +921,7 @@ class WordCache {
               bool known, bool dotted) {
     if (counts[0] + counts[1] > kMostCandidates) return;
     if (used_ * 2 >= slots_.size() && slots_.size() < kMostWords) grow();
-    Entry& entry = slots_[slotOf(key)];
+    Entry& entry = slotFor(key);
     if (entry.key.empty()) ++used_;
     entry.key = key;
     entry.counts[0] = static_cast<std::uint8_t>(counts[0]);
@@ -913,14 +929,22 @@ class WordCache {
     entry.known = known;
     entry.dotted = dotted;
     std::copy_n(candidates, counts[0] + counts[1], entry.candidates);
+    entry.used = ++clock_;
   }
 
  private:
-  std::size_t slotOf(const Key& key) const {
+  Entry* pairOf(const Key& key) {
     std::uint64_t h = (key.low ^ 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
     h ^= key.high * 0x94D049BB133111EBull;
     h ^= h >> 29;
-    return static_cast<std::size_t>(h) & (slots_.size() - 1);
+    return &slots_[(static_cast<std::size_t>(h) & (slots_.size() / kWays - 1)) * kWays];
+  }
+
+  // The slot a new word takes: an empty one of its pair, else the one used less lately.
+  Entry& slotFor(const Key& key) {
+    Entry* pair = pairOf(key);
+    return *std::min_element(pair, pair + kWays,
+                             [](const Entry& a, const Entry& b) { return a.used < b.used; });
   }
 
   void grow() {
@@ -929,7 +953,7 @@ class WordCache {
     used_ = 0;
     for (const Entry& entry : old) {
       if (entry.key.empty()) continue;
-      Entry& slot = slots_[slotOf(entry.key)];
+      Entry& slot = slotFor(entry.key);
       if (slot.key.empty()) ++used_;
       slot = entry;
     }
@@ -937,6 +961,7 @@ class WordCache {
 
   std::vector<Entry> slots_;
   std::size_t used_ = 0;
+  std::uint32_t clock_ = 0;
 };
 static_assert(sizeof(WordCache::Entry) == 64, "a slot is one cache line");
 
@@ -998,7 +1023,7 @@ class TagStream::Decoder {
       } else {
         addWord(token, &info);
         dotted = info.head + 1 == units_.size() && token.size() < kMaxLookup &&
-                 model_.lookup(std::string(token) + '.').second > 0;
+                 hasDotted(token);
         if (keep) {
           std::size_t counts[2] = {units_[info.head].count,
                                    info.head + 1 < units_.size() ? units_.back().count : 0};
@@ -1027,19 +1052,23 @@ class TagStream::Decoder {
 
   // Tags the tokens added since the last sentence into `tags`, and starts the next.
   void decode(std::vector<TokenTag>* tags) {
-    tags->assign(tokens_.size(), TokenTag{"", WordClass::kOther, 1.0f, false});
-    if (!units_.empty()) {
-      runLattice();
-      for (std::size_t t = 0; t < tokens_.size(); ++t) {
-        const TokenInfo& info = tokens_[t];
-        if (info.head == kNoUnit) continue;
-        Tag tag = candidates_[units_[info.head].begin + best_[info.head]].tag;
-        TokenTag& out = (*tags)[t];
-        out.fine = kTags[tag].penn;
-        out.wordClass = kTags[tag].wordClass;
-        out.confidence = classPosterior(info.head, out.wordClass);
-        out.unsure = !info.known || out.confidence < kSureFrom;
+    // Each tag written once: a token of white space alone has none, and is sure of it.
+    tags->resize(tokens_.size());
+    if (!units_.empty()) runLattice();
+    for (std::size_t t = 0; t < tokens_.size(); ++t) {
+      const TokenInfo& info = tokens_[t];
+      TokenTag& out = (*tags)[t];
+      if (info.head == kNoUnit) {
+        out = TokenTag{"", WordClass::kOther, 1.0f, false};
+        continue;
       }
+      Tag tag = candidates_[units_[info.head].begin + best_[info.head]].tag;
+      out.fine = kTags[tag].penn;
+      out.wordClass = kTags[tag].wordClass;
+      out.confidence = classPosterior(info.head, out.wordClass);
+      out.unsure = !info.known || out.confidence < kSureFrom;
+    }
+    if (!units_.empty()) {
       start_ = cut_ ? candidates_[units_.back().begin + best_.back()].tag : kSentenceEnd;
     }
     units_.clear();
@@ -1072,6 +1101,13 @@ class TagStream::Decoder {
                       static_cast<std::uint32_t>(count)});
     // Mostly one to three: pushed one by one into the room reserved for them.
     for (std::size_t k = 0; k < count; ++k) candidates_.push_back(candidates[k]);
+  }
+
+  // True when the model has `word` with a period as a word of its own ("Mr.").
+  bool hasDotted(std::string_view word) {
+    dotted_.assign(word);
+    dotted_ += '.';
+    return model_.lookup(dotted_).second > 0;
   }
 
   // A word, with a contraction's second part ("n't", "'s", "'ll" ...) as a unit of its
@@ -1275,64 +1311,75 @@ class TagStream::Decoder {
     back_.resize(cells);
     forward_.resize(cells);
     backward_.resize(cells);
+    best_.resize(n);
+    // Read through these alone: a store through a byte pointer (back, best) may change
+    // anything for the compiler, which would load each member again after it.
+    const Tagger::Model& model = model_;
+    const Unit* units = units_.data();
+    const Candidate* candidates = candidates_.data();
+    float* viterbi = viterbi_.data();
+    float* forward = forward_.data();
+    float* backward = backward_.data();
+    std::uint8_t* backs = back_.data();
+    std::uint8_t* best = best_.data();
     for (std::size_t i = 0; i < n; ++i) {
-      const Unit& unit = units_[i];
-      const Candidate* here = &candidates_[unit.begin];
-      float* v = &viterbi_[unit.begin];
-      float* f = &forward_[unit.begin];
-      std::uint8_t* back = &back_[unit.begin];
-      const Unit* previous = i == 0 ? nullptr : &units_[i - 1];
-      if (previous == nullptr || previous->count == 1) {
-        const float* row = model_.transitionsFrom(
-            previous == nullptr ? start_ : candidates_[previous->begin].tag);
-        float sum = 0;
-        for (std::size_t k = 0; k < unit.count; ++k) {
-          v[k] = f[k] = row[here[k].tag] * here[k].emission;
-          back[k] = 0;
-          sum += v[k];
-        }
-        if (unit.count > 1) {
-          scale(f, unit.count, sum);
-          std::copy_n(f, unit.count, v);
-        } else {
-          v[0] = f[0] = 1;
-        }
-        continue;
-      }
-      const Candidate* before = &candidates_[previous->begin];
-      const float* pv = &viterbi_[previous->begin];
-      const float* pf = &forward_[previous->begin];
+      const Unit unit = units[i];
+      const Candidate* here = &candidates[unit.begin];
+      float* v = &viterbi[unit.begin];
+      float* f = &forward[unit.begin];
+      std::uint8_t* back = &backs[unit.begin];
+      const Unit previous = i == 0 ? Unit{0, 0} : units[i - 1];
       if (unit.count == 1) {
-        float best = 0;
         std::uint8_t from = 0;
-        for (std::size_t j = 0; j < previous->count; ++j) {
-          float score = pv[j] * model_.transition(before[j].tag, here[0].tag);
-          if (score > best) {
-            best = score;
-            from = static_cast<std::uint8_t>(j);
+        if (previous.count > 1) {
+          const Candidate* before = &candidates[previous.begin];
+          const float* pv = &viterbi[previous.begin];
+          float most = 0;
+          for (std::size_t j = 0; j < previous.count; ++j) {
+            float score = pv[j] * model.transition(before[j].tag, here[0].tag);
+            if (score > most) {
+              most = score;
+              from = static_cast<std::uint8_t>(j);
+            }
           }
         }
         v[0] = f[0] = 1;
         back[0] = from;
         continue;
       }
+      if (previous.count <= 1) {
+        const float* row =
+            model.transitionsFrom(i == 0 ? start_ : candidates[previous.begin].tag);
+        float sum = 0;
+        for (std::size_t k = 0; k < unit.count; ++k) {
+          f[k] = row[here[k].tag] * here[k].emission;
+          back[k] = 0;
+          sum += f[k];
+        }
+        scale(f, unit.count, sum);
+        std::copy_n(f, unit.count, v);
+        continue;
+      }
+      const Candidate* before = &candidates[previous.begin];
+      const float* pv = &viterbi[previous.begin];
+      const float* pf = &forward[previous.begin];
       float most = 0;
       float sum = 0;
       for (std::size_t k = 0; k < unit.count; ++k) {
         Tag tag = here[k].tag;
-        float best = 0;
+        float top = 0;
         std::uint8_t from = 0;
         float reach = 0;
-        for (std::size_t j = 0; j < previous->count; ++j) {
-          float t = model_.transition(before[j].tag, tag);
+        for (std::size_t j = 0; j < previous.count; ++j) {
+          float t = model.transition(before[j].tag, tag);
           float score = pv[j] * t;
-          if (score > best) {
-            best = score;
+          if (score > top) {
+            top = score;
             from = static_cast<std::uint8_t>(j);
           }
           reach += pf[j] * t;
         }
-        v[k] = best * here[k].emission;
+        v[k] = top * here[k].emission;
         f[k] = reach * here[k].emission;
         back[k] = from;
         most = std::max(most, v[k]);
@@ -1341,14 +1388,14 @@ class TagStream::Decoder {
       scale(v, unit.count, most);
       scale(f, unit.count, sum);
     }
-    std::fill_n(&backward_[units_[n - 1].begin], units_[n - 1].count, 1.0f);
+    std::fill_n(&backward[units[n - 1].begin], units[n - 1].count, 1.0f);
     std::array<float, kTagCount> ahead;
     for (std::size_t i = n - 1; i-- > 0;) {
-      const Unit& unit = units_[i];
-      const Unit& next = units_[i + 1];
-      const Candidate* here = &candidates_[unit.begin];
-      const Candidate* after = &candidates_[next.begin];
-      float* b = &backward_[unit.begin];
+      const Unit unit = units[i];
+      const Unit next = units[i + 1];
+      const Candidate* here = &candidates[unit.begin];
+      const Candidate* after = &candidates[next.begin];
+      float* b = &backward[unit.begin];
       if (unit.count == 1) {
         b[0] = 1;
         continue;
@@ -1356,14 +1403,14 @@ class TagStream::Decoder {
       float sum = 0;
       if (next.count == 1) {
         for (std::size_t j = 0; j < unit.count; ++j) {
-          b[j] = model_.transition(here[j].tag, after[0].tag);
+          b[j] = model.transition(here[j].tag, after[0].tag);
           sum += b[j];
         }
       } else {
-        const float* nb = &backward_[next.begin];
+        const float* nb = &backward[next.begin];
         for (std::size_t k = 0; k < next.count; ++k) ahead[k] = after[k].emission * nb[k];
         for (std::size_t j = 0; j < unit.count; ++j) {
-          const float* row = model_.transitionsFrom(here[j].tag);
+          const float* row = model.transitionsFrom(here[j].tag);
           float total = 0;
           for (std::size_t k = 0; k < next.count; ++k) total += row[after[k].tag] * ahead[k];
           b[j] = total;
@@ -1372,13 +1419,10 @@ class TagStream::Decoder {
       }
       scale(b, unit.count, sum);
     }
-    best_.resize(n);
-    const float* last = &viterbi_[units_[n - 1].begin];
-    best_[n - 1] = static_cast<std::uint8_t>(
-        std::max_element(last, last + units_[n - 1].count) - last);
-    for (std::size_t i = n - 1; i > 0; --i) {
-      best_[i - 1] = back_[units_[i].begin + best_[i]];
-    }
+    const float* last = &viterbi[units[n - 1].begin];
+    best[n - 1] = static_cast<std::uint8_t>(
+        std::max_element(last, last + units[n - 1].count) - last);
+    for (std::size_t i = n - 1; i > 0; --i) best[i - 1] = backs[units[i].begin + best[i]];
   }
 
   static void scale(float* values, std::size_t count, float by) {
@@ -1412,6 +1456,7 @@ class TagStream::Decoder {
   bool cut_ = false;  // the sentence at hand was cut for its length
   std::string previousWord_;  // the last token, when a word a period may join
   std::string lowered_;
+  std::string dotted_;  // the word hasDotted() was last given, with its period
   WordCache words_;
   std::vector<Candidate> guessed_;  // the candidates of the word guess() was last given
   std::vector<Unit> units_;

@@ -234,6 +234,44 @@ TEST_F(TaggerTest, LongSentenceIsCut) {
   EXPECT_FALSE(stream.finish());
 }
 
+// A stream remembers the words it has seen, in a table of bounded size: a sentence is
+// tagged alike by a fresh stream and by one that has passed through more words than its
+// table holds, the sentence's own words among them, so that slots were taken over.
+TEST_F(TaggerTest, TagsDoNotDependOnWhatCameBefore) {
+  const std::vector<std::string> sentence = {"He", "copies", "the", "houses", "and", "Mr", ".",
+                                             "Smith", "'s", "dog", "isn't", "quiet", "."};
+  auto tagsOf = [&](TagStream* stream) {
+    std::vector<TokenTag> tags;
+    for (const std::string& w : sentence) {
+      if (stream->add(w)) tags.insert(tags.end(), stream->sentence().begin(), stream->sentence().end());
+    }
+    return tags;
+  };
+  TagStream fresh(tagger());
+  const std::vector<TokenTag> expected = tagsOf(&fresh);
+  ASSERT_EQ(expected.size(), sentence.size());
+
+  TagStream stream(tagger());
+  for (int i = 0; i < 40000; ++i) {
+    // Made-up words of letters alone ("qzab" ...), each a new one, ten to a sentence.
+    std::string word = "qz";
+    for (int n = i; n > 0; n /= 26) word += static_cast<char>('a' + n % 26);
+    stream.add(word);
+    if (i % 10 == 9) stream.add(".");
+    if (i % 4000 != 3999) continue;
+    SCOPED_TRACE(i);
+    std::vector<TokenTag> tags = tagsOf(&stream);
+    ASSERT_EQ(tags.size(), expected.size());
+    for (std::size_t t = 0; t < tags.size(); ++t) {
+      SCOPED_TRACE(sentence[t]);
+      EXPECT_EQ(tags[t].fine, expected[t].fine);
+      EXPECT_EQ(tags[t].wordClass, expected[t].wordClass);
+      EXPECT_EQ(tags[t].confidence, expected[t].confidence);
+      EXPECT_EQ(tags[t].unsure, expected[t].unsure);
+    }
+  }
+}
+
 // Text that does not end a sentence is tagged when the stream ends; a blank line ends a
 // sentence without a period, and so does each of '!' and '?'.
 TEST_F(TaggerTest, SentenceEnds) {

@@ -46,6 +46,15 @@ const Thesaurus& english() {
   return thesaurus;
 }
 
+// The pair of these bytes, t.idx and t.dat in `dir`, opened without word forms.
+ThesaurusOptions pairWithoutForms(const TempDir& dir, const std::string& idx, const std::string& dat) {
+  ThesaurusOptions options;
+  options.idx = dir.write("t.idx", idx);
+  options.dat = dir.write("t.dat", dat);
+  options.forms = false;
+  return options;
+}
+
 // A small thesaurus whose file name gives its language, in `dir`.
 Thesaurus small(const TempDir& dir, const std::string& prefix, const std::string& charset,
                 std::vector<testing::Entry> entries, const std::string& dataDir = "") {
@@ -228,10 +237,7 @@ TEST(Thesaurus, RefusesFilesThatAreNoThesaurus) {
   TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ThesaurusOptions options;
-    options.idx = dir.write("t.idx", c.idx);
-    options.dat = dir.write("t.dat", c.dat);
-    options.forms = false;
+    ThesaurusOptions options = pairWithoutForms(dir, c.idx, c.dat);
     try {
       Thesaurus th(options);
       ADD_FAILURE() << "opened, with " << th.size() << " entries";
@@ -311,10 +317,7 @@ TEST(Thesaurus, FindsWhatTheCoreFindsInAnIndexOutOfOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ThesaurusOptions options;
-    options.idx = dir.write("t.idx", c.idx);
-    options.dat = dir.write("t.dat", c.dat);
-    options.forms = false;
+    ThesaurusOptions options = pairWithoutForms(dir, c.idx, c.dat);
     Thesaurus th(options);
     Wordvane core(options.idx.c_str(), options.dat.c_str());
     for (const char* word : {"a", "b", "c", "d"}) {

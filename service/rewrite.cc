@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -26,6 +25,7 @@ constexpr std::size_t kMaxWord = 256;
 constexpr int kRateScale = 1 << 30;
 constexpr wchar_t kApostrophe = L'\'';
 constexpr wchar_t kRightQuote = 0x2019;  // the typographic apostrophe
+constexpr std::string_view kPossessiveEndings[] = {"'s", "'S", "\xE2\x80\x99s", "\xE2\x80\x99S"};
 // The most bytes held back while a sentence's tags are not known: a longer sentence is
 // cut there, so that a text without sentence ends (a 72 MB line) streams in bounded
 // memory.
@@ -284,7 +284,8 @@ class Rewriter::Engine {
       } else {
         HeldWord word{0, wordBytes_.size(), caseFormOf(letterCount_, upperCount_, firstUpper_),
                       sentenceStart_, possessiveEndingOf()};
-        out_->append(replacementOrWord(wordBytes_, word, std::nullopt));
+        std::string_view replacement = replacementOf(wordBytes_, word, std::nullopt);
+        out_->append(replacement.empty() ? std::string_view(wordBytes_) : replacement);
         clearWord();
       }
       sentenceStart_ = false;
@@ -301,38 +302,36 @@ class Rewriter::Engine {
     std::size_t size;
     CaseForm form;
     bool sentenceStart;
-    std::string possessiveEnding;
+    std::string_view possessiveEnding;  // one of kPossessiveEndings, or empty
   };
 
-  // The word `bytes` as it goes out: a synonym (of `wordClass` when known), or its own
-  // bytes.
-  std::string replacementOrWord(std::string_view bytes, const HeldWord& word,
-                                std::optional<WordClass> wordClass) {
-    if (threshold_ == 0) return std::string(bytes);
-    if (word.form != CaseForm::kAsGiven && !word.sentenceStart && !options_.names) return std::string(bytes);
+  // The synonym (of `wordClass` when known) that replaces the word `bytes`, in the text's
+  // character set; empty when the word stays as it is. Valid until the next call.
+  std::string_view replacementOf(std::string_view bytes, const HeldWord& word, std::optional<WordClass> wordClass) {
+    if (threshold_ == 0) return {};
+    if (word.form != CaseForm::kAsGiven && !word.sentenceStart && !options_.names) return {};
     Candidates& candidates = candidatesOfWord(bytes, word.possessiveEnding, wordClass);
-    if (candidates.empty()) return std::string(bytes);
-    if (options_.rate < 1.0 && random_.Next(kRateScale) >= threshold_) return std::string(bytes);
+    if (candidates.empty()) return {};
+    if (options_.rate < 1.0 && random_.Next(kRateScale) >= threshold_) return {};
     std::string_view drawn = candidates.draw(&random_, forms_);
-    if (drawn.empty()) return std::string(bytes);
-    std::string synonym = inCase(drawn, word.form);
-    if (candidates.ofStem) synonym += word.possessiveEnding;
-    if (utf8_) return synonym;
-    std::string converted;
-    return fromUtf8_->convert(synonym, &converted) ? converted : std::string(bytes);
+    if (drawn.empty()) return {};
+    // Most words are replaced as they are drawn, without a string of their own.
+    if (word.form == CaseForm::kAsGiven) {
+      synonym_.assign(drawn);
+    } else {
+      synonym_ = inCase(drawn, word.form);
+    }
+    if (candidates.ofStem) synonym_ += word.possessiveEnding;
+    if (utf8_) return synonym_;
+    converted_.clear();
+    return fromUtf8_->convert(synonym_, &converted_) ? std::string_view(converted_) : std::string_view();
   }
 
   // The word's candidates, cached by its bytes and the part of speech wanted.
-  Candidates& candidatesOfWord(std::string_view bytes, const std::string& possessiveEnding,
+  Candidates& candidatesOfWord(std::string_view bytes, std::string_view possessiveEnding,
                                std::optional<WordClass> wordClass) {
-    std::string_view key = bytes;
-    if (wordClass) {
-      key_.assign(bytes);
-      key_ += static_cast<char>(static_cast<int>(*wordClass) + 1);
-      key = key_;
-    }
-    std::size_t hash = std::hash<std::string_view>()(key);
-    if (Candidates* found = cache_.find(key, hash)) return *found;
+    auto kind = static_cast<std::uint8_t>(wordClass ? static_cast<int>(*wordClass) + 1 : 0);
+    if (Candidates* found = cache_.find(bytes, kind)) return *found;
     std::string word;
     if (utf8_) {
       word = bytes;
@@ -341,7 +340,7 @@ class Rewriter::Engine {
     }
     scratch_.clear();
     if (!word.empty()) candidatesInText(chooser_, stopWords_, word, possessiveEnding, &scratch_, wordClass);
-    return cache_.add(key, hash, scratch_);
+    return cache_.add(bytes, kind, scratch_);
   }
 
   // ## Sentences held for their tags
@@ -374,42 +373,56 @@ class Rewriter::Engine {
     // does not know.
     token_.clear();
     bool converted = !utf8_ && toUtf8_->convert(wordBytes_, &token_);
-    tell(converted ? std::string_view(token_) : std::string_view(wordBytes_), heldWords_.size() - 1);
+    if (tell(converted ? std::string_view(token_) : std::string_view(wordBytes_), heldWords_.size() - 1)) {
+      writeSentence();
+    }
   }
 
   // The tokens of what lies between the last word and the next, as the tagger cuts a
   // text: runs of what is not white space, and a blank line, which ends a sentence.
   void tellGap() {
     if (gapBegin_ == pending_.size()) return;
-    gap_.clear();
-    if (utf8_) {
-      gap_.append(pending_, gapBegin_, std::string::npos);
-    } else if (!toUtf8_->convert(std::string_view(pending_).substr(gapBegin_), &gap_)) {
+    // In UTF-8 the gap is read where it is held, until a sentence goes out with it.
+    bool inPending = utf8_;
+    std::string_view gap;
+    if (inPending) {
+      gap = std::string_view(pending_).substr(gapBegin_);
+    } else {
       gap_.clear();
+      if (!toUtf8_->convert(std::string_view(pending_).substr(gapBegin_), &gap_)) gap_.clear();
+      gap = gap_;
     }
     gapBegin_ = pending_.size();
     auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    std::string_view gap = gap_;
     while (!gap.empty()) {
       std::size_t end = 1;
       bool blank = space(gap[0]);
       int lineEnds = gap[0] == '\n' ? 1 : 0;
       while (end < gap.size() && space(gap[end]) == blank) lineEnds += gap[end++] == '\n' ? 1 : 0;
+      bool sentenceEnds = false;
       if (!blank) {
-        tell(gap.substr(0, end), kNoWord);
+        sentenceEnds = tell(gap.substr(0, end), kNoWord);
       } else if (lineEnds >= 2) {
-        tell("\n\n", kNoWord);
+        sentenceEnds = tell("\n\n", kNoWord);
       }
       gap.remove_prefix(end);
+      if (sentenceEnds) {
+        if (inPending) {
+          gap = gap_.assign(gap);
+          inPending = false;
+        }
+        writeSentence();
+      }
     }
   }
 
   static constexpr std::size_t kNoWord = static_cast<std::size_t>(-1);
 
-  // Gives the tagger a token: held word `word`, or kNoWord.
-  void tell(std::string_view token, std::size_t word) {
+  // Gives the tagger a token: held word `word`, or kNoWord. True when that completes a
+  // sentence, which writeSentence() is then to write.
+  bool tell(std::string_view token, std::size_t word) {
     tokenWords_.push_back(word);
-    if (stream_->add(token)) writeSentence();
+    return stream_->add(token);
   }
 
   // Ends the held sentence here, though it has not ended, to bound what is held.
@@ -418,36 +431,34 @@ class Rewriter::Engine {
     if (stream_->finish()) {
       writeSentence();
     } else {
-      writeHeld();
+      writeHeld(0);
     }
   }
 
   // The sentence whose tags the tagger has given goes out, each word replaced as its
-  // tag allows.
+  // tag allows. What lies between the words replaced goes out in one piece.
   void writeSentence() {
     const std::vector<TokenTag>& tags = stream_->sentence();
     std::size_t written = 0;
     for (std::size_t t = 0; t < tokenWords_.size() && t < tags.size(); ++t) {
       if (tokenWords_[t] == kNoWord) continue;
-      const HeldWord& word = heldWords_[tokenWords_[t]];
-      std::string_view bytes = std::string_view(pending_).substr(word.begin, word.size);
-      out_->append(pending_, written, word.begin - written);
-      written = word.begin + word.size;
       const TokenTag& tag = tags[t];
-      if (tag.unsure || tag.wordClass == WordClass::kOther) {
-        out_->append(bytes);
-      } else {
-        out_->append(replacementOrWord(bytes, word, tag.wordClass));
-      }
+      if (tag.unsure || tag.wordClass == WordClass::kOther) continue;
+      const HeldWord& word = heldWords_[tokenWords_[t]];
+      std::string_view replacement =
+          replacementOf(std::string_view(pending_).substr(word.begin, word.size), word, tag.wordClass);
+      if (replacement.empty()) continue;
+      out_->append(pending_, written, word.begin - written);
+      out_->append(replacement);
+      written = word.begin + word.size;
     }
-    pending_.erase(0, written);
-    gapBegin_ -= std::min(gapBegin_, written);
-    writeHeld();
+    writeHeld(written);
   }
 
-  // What is held and no word of a sentence yet untagged goes out as it is.
-  void writeHeld() {
-    out_->append(pending_, 0, gapBegin_);
+  // What is held from `written` on, and no word of a sentence yet untagged, goes out as
+  // it is.
+  void writeHeld(std::size_t written) {
+    out_->append(pending_, written, gapBegin_ - written);
     pending_.erase(0, gapBegin_);
     gapBegin_ = 0;
     heldWords_.clear();
@@ -455,14 +466,12 @@ class Rewriter::Engine {
   }
 
   // "'s" (or "’s") when the word ends so and its stem is the part to replace; else empty.
-  std::string possessiveEndingOf() const {
+  std::string_view possessiveEndingOf() const {
     if (letterCount_ < 2 || (lastChars_[1] != L's' && lastChars_[1] != L'S') ||
         (lastChars_[0] != kApostrophe && lastChars_[0] != kRightQuote)) {
-      return std::string();
+      return {};
     }
-    std::string ending = lastChars_[0] == kApostrophe ? "'" : "\xE2\x80\x99";
-    ending += static_cast<char>(lastChars_[1]);
-    return ending;
+    return kPossessiveEndings[(lastChars_[0] == kApostrophe ? 0 : 2) + (lastChars_[1] == L's' ? 0 : 1)];
   }
 
   void clearWord() {
@@ -503,7 +512,8 @@ class Rewriter::Engine {
 
   WordCache<Candidates> cache_;
   Candidates scratch_;
-  std::string key_;
+  std::string synonym_;    // the replacement drawn last, in UTF-8
+  std::string converted_;  // and in the text's character set
 
   std::unique_ptr<TagStream> stream_;  // while the tagger reads each sentence
   std::string note_;

@@ -257,12 +257,11 @@ std::size_t Chooser::EntryMeanings::memoryUse() const {
 }
 
 Chooser::EntryMeanings& Chooser::meaningsOf(std::string_view entry) const {
-  std::size_t hash = std::hash<std::string_view>()(entry);
-  if (EntryMeanings* found = entries_.find(entry, hash)) return *found;
+  if (EntryMeanings* found = entries_.find(entry, 0)) return *found;
   // Read into the same place each time, so that its vectors seldom grow; the cache
   // keeps a copy of the size it needs.
   read(entry, &reading_);
-  return entries_.add(entry, hash, reading_);
+  return entries_.add(entry, 0, reading_);
 }
 
 void Chooser::read(std::string_view entry, EntryMeanings* meanings) const {

@@ -154,6 +154,7 @@ class Chooser {
     std::vector<Synonym> synonyms;
     std::string text;
 
+    bool empty() const { return !found; }
     std::string_view synonymText(std::size_t k) const;
     std::size_t memoryUse() const;
   };

@@ -250,7 +250,8 @@ void IrregularForms::add(std::string form, Part part, std::string base) {
 
 const std::vector<IrregularForms::Base>& IrregularForms::bases(std::string_view form) const {
   static const std::vector<Base> kNone;
-  auto found = forms_.find(form);
+  // Looked up for most words of a rewrite: a short key stays in the string's own buffer.
+  auto found = forms_.find(std::string(form));
   return found == forms_.end() ? kNone : found->second;
 }
 
@@ -335,7 +336,12 @@ IrregularForms IrregularForms::readWordNet(const std::string& wordNetDir) {
 std::string IrregularForms::toFileText() const {
   std::string text(kFormsFileHeader);
   text += '\n';
-  for (const auto& [form, bases] : forms_) {
+  // In byte order, so that the same forms always make the same file.
+  std::vector<const std::pair<const std::string, std::vector<Base>>*> sorted;
+  for (const auto& form : forms_) sorted.push_back(&form);
+  std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
+  for (const auto* entry : sorted) {
+    const auto& [form, bases] = *entry;
     for (int part = 0; part < 4; ++part) {
       std::string line;
       for (const Base& base : bases) {

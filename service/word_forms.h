@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/charset.h"
@@ -87,7 +87,7 @@ class IrregularForms {
  private:
   void add(std::string form, Part part, std::string base);
 
-  std::map<std::string, std::vector<Base>, std::less<>> forms_;
+  std::unordered_map<std::string, std::vector<Base>> forms_;
 };
 
 // The parts of speech a word form can have ("ran" a verb, "houses" a noun or a verb);

@@ -265,20 +265,16 @@ Chooser::EntryMeanings& Chooser::meaningsOf(std::string_view entry) const {
 }
 
 void Chooser::read(std::string_view entry, EntryMeanings* meanings) const {
+  meanings->registersRead = false;
   meanings->meanings.clear();
   meanings->synonyms.clear();
   meanings->text.clear();
-  // Only the usage labels are read: the register is all a choice needs of the senses.
-  std::vector<std::string>& usages = usages_;
-  usages.clear();
-  if (options_.usage != Register::kAny) impl_.usages(entry, &usages);
   // One reference captured, so that the visitor needs no memory of its own.
   struct Reading {
     const Chooser& chooser;
     std::string_view entry;
-    const std::vector<std::string>& usages;
     EntryMeanings* meanings;
-  } reading{*this, entry, usages, meanings};
+  } reading{*this, entry, meanings};
   meanings->found = impl_.visitMeanings(entry, [&reading](const RawMeaning& raw) {
     const Chooser& chooser = reading.chooser;
     EntryMeanings& read = *reading.meanings;
@@ -292,11 +288,20 @@ void Chooser::read(std::string_view entry, EntryMeanings* meanings) const {
       read.synonyms.push_back(EntryMeanings::Synonym{static_cast<std::uint32_t>(read.text.size()),
                                                      synonym.text.find(' ') != std::string_view::npos});
     }
-    bool leftOut = raw.place < reading.usages.size() && chooser.leftOut(reading.usages[raw.place]);
-    read.meanings.push_back(EntryMeanings::Meaning{std::string(raw.label), leftOut,
+    read.meanings.push_back(EntryMeanings::Meaning{std::string(raw.label), static_cast<std::uint32_t>(raw.place),
                                                    static_cast<std::uint32_t>(read.synonyms.size())});
     return true;
   });
+}
+
+void Chooser::readRegisters(std::string_view entry, EntryMeanings* meanings) const {
+  meanings->registersRead = true;
+  if (options_.usage == Register::kAny) return;
+  // Only the usage labels are read: the register is all a choice needs of the senses.
+  impl_.usages(entry, &usages_);
+  for (EntryMeanings::Meaning& meaning : meanings->meanings) {
+    meaning.leftOut = meaning.place < usages_.size() && leftOut(usages_[meaning.place]);
+  }
 }
 
 bool Chooser::fits(EntryMeanings& meanings, std::size_t k, WordClass wanted) const {
@@ -322,6 +327,7 @@ bool Chooser::collect(std::string_view entry, const Wanted& wanted, Candidates* 
     std::size_t first = begin;
     begin = end;
     if (!labels.empty() && std::find(labels.begin(), labels.end(), meaning.label) == labels.end()) continue;
+    if (!meanings.registersRead) readRegisters(entry, &meanings);
     if (meaning.leftOut) continue;
     candidates->startMeaning();
     // The synonyms mostly of the part of speech wanted, when there are any; else all.

@@ -140,8 +140,9 @@ class Chooser {
     static constexpr std::uint8_t kUnknownPart = 0xFF;
     struct Meaning {
       std::string label;
-      bool leftOut;
+      std::uint32_t place;        // among the entry's meaning lines
       std::uint32_t synonymsEnd;  // where its synonyms end among `synonyms`
+      bool leftOut = false;       // known once `registersRead`
     };
     struct Synonym {
       std::uint32_t textEnd;  // where its text ends in `text`
@@ -150,6 +151,9 @@ class Chooser {
       std::uint8_t commonest = kUnknownPart;
     };
     bool found = false;  // the entry exists and its meanings could be read
+    // The registers come from the senses file, read only when a meaning of the part of
+    // speech wanted is there to be left out or not.
+    bool registersRead = false;
     std::vector<Meaning> meanings;
     std::vector<Synonym> synonyms;
     std::string text;
@@ -163,6 +167,7 @@ class Chooser {
   // The meanings of the entry `entry`, read on its first call.
   EntryMeanings& meaningsOf(std::string_view entry) const;
   void read(std::string_view entry, EntryMeanings* meanings) const;
+  void readRegisters(std::string_view entry, EntryMeanings* meanings) const;
   // Adds the allowed synonyms of the entry `entry` to `*candidates`, from the meanings
   // `wanted` names. False when `entry` is no entry.
   bool collect(std::string_view entry, const Wanted& wanted, Candidates* candidates) const;

@@ -11,6 +11,7 @@
 #include "bench/thesaurus_fixture.h"
 #include "core/wordvane.h"
 #include "runtime/random.h"
+#include "service/tagger.h"
 #include "tools/cli_io.h"
 #include "tools/cli_rewrite.h"
 #include "tools/cli_thesaurus.h"
@@ -37,16 +38,18 @@ void BM_MyLookup(benchmark::State& state) {
 }
 BENCHMARK(BM_MyLookup);
 
-// What `quorlex rewrite --seed 1 FILE >/dev/null` does, less parsing its arguments: the
-// thesaurus opened as the command opens it, in the character set of the environment's
-// locale. Only LC_CTYPE is taken from the environment, so that the numbers this program
-// prints keep their decimal point.
+// What `quorlex rewrite --seed 1 FILE >/dev/null` does, less parsing its arguments and
+// loading the tagger (BM_TaggerLoad's figure, once a process): the thesaurus opened as
+// the command opens it, in the character set of the environment's locale. Only LC_CTYPE
+// is taken from the environment, so that the numbers this program prints keep their
+// decimal point.
 struct RewriteSetup {
   RewriteSetup() {
     std::setlocale(LC_CTYPE, "");
     const Fixture& f = Fixture::get();
     error = f.error();
     if (!error.empty()) return;
+    Tagger::shared();
     if (thesaurus.open(tools::PairPaths{f.idxPath(), f.datPath()}, tools::FormsOptions{}, &error) !=
         tools::Status::kOk) {
       return;
@@ -73,6 +76,10 @@ void rewriteText(benchmark::State& state, const TextFile& (Fixture::*text)() con
     return;
   }
   const TextFile& file = (Fixture::get().*text)();
+  if (file.path.empty()) {
+    state.SkipWithError(Fixture::get().novelsError().c_str());
+    return;
+  }
   tools::RewriteCommand command;
   command.files = {file.path};
   command.options.pos = pos;
@@ -93,6 +100,12 @@ void BM_Rewrite(benchmark::State& state) { rewriteText(state, &Fixture::englishT
 BENCHMARK(BM_Rewrite)->Unit(benchmark::kMillisecond);
 void BM_RewritePosOff(benchmark::State& state) { rewriteText(state, &Fixture::englishText, false); }
 BENCHMARK(BM_RewritePosOff)->Unit(benchmark::kMillisecond);
+
+// Novels and tales: prose of another kind, with dialogue, dialect and older words.
+void BM_RewriteNovels(benchmark::State& state) { rewriteText(state, &Fixture::novelsText); }
+BENCHMARK(BM_RewriteNovels)->Unit(benchmark::kMillisecond);
+void BM_RewriteNovelsPosOff(benchmark::State& state) { rewriteText(state, &Fixture::novelsText, false); }
+BENCHMARK(BM_RewriteNovelsPosOff)->Unit(benchmark::kMillisecond);
 
 // Index words with Zipf frequencies: many more distinct words, and so lookups, than prose.
 void BM_RewriteZipf(benchmark::State& state) { rewriteText(state, &Fixture::zipfText); }

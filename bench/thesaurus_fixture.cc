@@ -11,9 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <system_error>
+
+#include "runtime/charset.h"
 
 namespace quorlex {
 namespace bench {
@@ -143,6 +146,29 @@ std::string writeText(const std::vector<IndexEntry>& entries, Pick pick, std::mt
 
 // English prose: the glosses of the WordNet database (definitions and example sentences),
 // one a line, in the order of its data files, repeated up to kTextBytes.
+// The novels' files, and the character set each is in.
+constexpr const char kNovelsDir[] = "/usr/share/doc/liblingua-stem-perl/examples";
+constexpr std::pair<const char*, const char*> kNovels[] = {{"huckfinn.txt", "ISO-8859-1"},
+                                                          {"collected_works_poe.txt", "ISO-8859-1"}};
+
+std::string writeNovels(TextFile* file) {
+  std::string text;
+  for (auto [name, charset] : kNovels) {
+    std::string path = std::string(kNovelsDir) + "/" + name;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "cannot read " + path + " (install liblingua-stem-perl)";
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::optional<Converter> toUtf8 = Converter::open(charset, "UTF-8", Converter::Failure::kReject);
+    if (!toUtf8 || !toUtf8->convert(bytes.str(), &text)) return "cannot convert " + path + " to UTF-8";
+  }
+  std::ofstream out(file->path, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!out) return "cannot write " + file->path;
+  file->bytes = text.size();
+  return "";
+}
+
 std::string writeGlosses(const std::string& wordnetDir, TextFile* file) {
   std::string glosses;
   for (const char* part : {"noun", "verb", "adj", "adv"}) {
@@ -234,6 +260,9 @@ Fixture::Fixture() {
   englishText_.path = tempDir_ + "/english.txt";
   error_ = writeGlosses(QUORLEX_BENCH_WORDNET_DIR, &englishText_);
   if (!error_.empty()) return;
+  novelsText_.path = tempDir_ + "/novels.txt";
+  novelsError_ = writeNovels(&novelsText_);
+  if (!novelsError_.empty()) novelsText_ = TextFile{};
   zipfText_.path = tempDir_ + "/zipf.txt";
   error_ = writeText(entries_, [&](std::mt19937_64& r) { return byRank[zipf(r)]; }, rng, &zipfText_);
   if (!error_.empty()) return;

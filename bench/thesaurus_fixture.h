@@ -70,6 +70,12 @@ class Fixture {
   // order, so rare phrases come far more often than in prose); in the uniform one every
   // index word is as likely as any other.
   const TextFile& englishText() const { return englishText_; }
+  // Novels and tales: Mark Twain's Huckleberry Finn and Poe's collected works (public
+  // domain), which Debian's liblingua-stem-perl, a dependency of the tagger's package,
+  // ships as examples, in UTF-8. Its path is empty, and novelsError() says why, where
+  // they are not installed.
+  const TextFile& novelsText() const { return novelsText_; }
+  const std::string& novelsError() const { return novelsError_; }
   const TextFile& zipfText() const { return zipfText_; }
   const TextFile& uniformText() const { return uniformText_; }
 
@@ -87,6 +93,8 @@ class Fixture {
   std::vector<std::string> sample_;
   std::vector<String> wideSample_;
   TextFile englishText_;
+  TextFile novelsText_;
+  std::string novelsError_;
   TextFile zipfText_;
   TextFile uniformText_;
 };

@@ -26,6 +26,9 @@ LOOKUP = "BM_Lookup/real_time/threads:{}"
 LOOKUP_FLOOR = "BM_LookupFloor/real_time/threads:{}"
 MY_LOOKUP = "BM_MyLookup"
 REWRITE = "BM_Rewrite"
+REWRITE_POS_OFF = "BM_RewritePosOff"
+REWRITE_NOVELS = "BM_RewriteNovels"
+REWRITE_NOVELS_POS_OFF = "BM_RewriteNovelsPosOff"
 REWRITE_ZIPF = "BM_RewriteZipf"
 REWRITE_UNIFORM = "BM_RewriteUniform"
 THESAURUS_EXACT = "BM_ThesaurusLookupExact"
@@ -147,8 +150,12 @@ def table(found, repetitions):
     pair("Thesaurus::lookup, plural through its base (base: its exact base)", THESAURUS_FORMS,
          THESAURUS_EXACT, TARGETS["forms"])
 
-    for name, figure, target in ((REWRITE, "rewrite with forms and stop list, English prose (WordNet glosses)",
+    for name, figure, target in ((REWRITE, "rewrite (the default, tagger on), English prose: WordNet glosses",
                                   TARGETS["rewrite_mb_s"]),
+                                 (REWRITE_POS_OFF, "rewrite `--pos off`, WordNet glosses", None),
+                                 (REWRITE_NOVELS, "rewrite (the default, tagger on), English prose: novels and tales",
+                                  TARGETS["rewrite_mb_s"]),
+                                 (REWRITE_NOVELS_POS_OFF, "rewrite `--pos off`, novels and tales", None),
                                  (REWRITE_ZIPF, "rewrite, index words with Zipf frequencies", None),
                                  (REWRITE_UNIFORM, "rewrite, uniform index words", None)):
         bench = found.get(name)

@@ -63,6 +63,27 @@ void BM_Tag(benchmark::State& state) {
 }
 BENCHMARK(BM_Tag)->Unit(benchmark::kMillisecond);
 
+// WordNet's commonest part of speech of each word of the prose, as the rewrite's chooser
+// asks it of each synonym it weighs: the words of the prose stand for the thesaurus's.
+void BM_CommonestPart(benchmark::State& state) {
+  const Tagger& tagger = Tagger::shared();
+  if (!tagger.ready() || !tagger.hasWordNet()) {
+    state.SkipWithError("no tagger with WordNet");
+    return;
+  }
+  const std::string text = englishText();
+  const std::vector<std::string_view> tokens = splitTokens(text);
+  std::size_t nouns = 0;
+  for (auto _ : state) {
+    nouns = 0;
+    for (std::string_view token : tokens) nouns += tagger.commonestPart(token) == WordClass::kNoun;
+    benchmark::DoNotOptimize(nouns);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * tokens.size()));
+  state.counters["nouns"] = static_cast<double>(nouns);
+}
+BENCHMARK(BM_CommonestPart)->Unit(benchmark::kMillisecond);
+
 // The same prose cut into tokens, as splitTokens gives them to a front end without its
 // own tokens (Tagger::tag's callers).
 void BM_SplitTokens(benchmark::State& state) {

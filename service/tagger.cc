@@ -76,6 +76,19 @@ const Tag kRB = static_cast<Tag>(tagOf("rb"));
 const Tag kRBR = static_cast<Tag>(tagOf("rbr"));
 const Tag kRBS = static_cast<Tag>(tagOf("rbs"));
 
+// Every tag, and those WordNet's parts of speech map to, in the order of kTags.
+constexpr std::array<Tag, kTagCount> kAllTags = [] {
+  std::array<Tag, kTagCount> all{};
+  for (int t = 0; t < kTagCount; ++t) all[t] = static_cast<Tag>(t);
+  return all;
+}();
+const std::array<Tag, 14> kWordNetTags = [] {
+  std::array<Tag, 14> tags = {kJJ, kJJR, kJJS, kNN, kNNS, kRB, kRBR, kRBS,
+                              kVB, kVBD, kVBG, kVBN, kVBP, kVBZ};
+  std::sort(tags.begin(), tags.end());
+  return tags;
+}();
+
 // A transition the corpus never saw is rare, not impossible: it keeps a path alive
 // when no other fits.
 constexpr float kUnseenTransition = 1e-6f;
@@ -118,6 +131,20 @@ bool endsWith(std::string_view s, std::string_view end) {
   return s.size() >= end.size() && std::equal(end.rbegin(), end.rend(), s.rbegin());
 }
 
+// `bytes` bytes at `p` as a number, the first in its lowest byte.
+template <std::size_t bytes>
+std::uint64_t load(const char* p) {
+  std::conditional_t<bytes == 8, std::uint64_t,
+                     std::conditional_t<bytes == 4, std::uint32_t, std::uint8_t>>
+      value;
+  std::memcpy(&value, p, bytes);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  if constexpr (bytes == 8) value = __builtin_bswap64(value);
+  if constexpr (bytes == 4) value = __builtin_bswap32(value);
+#endif
+  return value;
+}
+
 // ## A table of words
 
 // Words to numbers: open addressing over one block of text, so that a hundred thousand
@@ -128,14 +155,24 @@ class WordTable {
 
   std::size_t size() const { return ends_.size(); }
 
-  // Eight bytes at a time; every bit of the word reaches both halves.
+  // Eight bytes at a time, the last eight (or the last four, or the last) overlapping
+  // those before, so that no load is of a length known only when run; every bit of the
+  // word reaches both halves.
   static std::uint64_t hash(std::string_view word) {
-    std::uint64_t h = word.size() * 0x9E3779B97F4A7C15ull;
-    for (std::size_t at = 0; at < word.size(); at += 8) {
-      std::uint64_t eight = 0;
-      std::memcpy(&eight, word.data() + at, std::min<std::size_t>(8, word.size() - at));
+    const char* p = word.data();
+    std::size_t size = word.size();
+    std::uint64_t h = size * 0x9E3779B97F4A7C15ull;
+    auto mix = [&h](std::uint64_t eight) {
       h = (h ^ eight) * 0xBF58476D1CE4E5B9ull;
       h ^= h >> 31;
+    };
+    if (size >= 8) {
+      for (std::size_t at = 0; at + 8 < size; at += 8) mix(load<8>(p + at));
+      mix(load<8>(p + size - 8));
+    } else if (size >= 4) {
+      mix(load<4>(p) | load<4>(p + size - 4) << 32);
+    } else if (size > 0) {
+      mix(load<1>(p) | load<1>(p + size / 2) << 8 | load<1>(p + size - 1) << 16);
     }
     h *= 0x94D049BB133111EBull;
     return h ^ (h >> 29);
@@ -402,7 +439,10 @@ class WordNetParts {
         {"er", "", kAdjectivePart, kJJR, kJJR}, {"est", "", kAdjectivePart, kJJS, kJJS},
         {"er", "e", kAdjectivePart, kJJR, kJJR}, {"est", "e", kAdjectivePart, kJJS, kJJS},
     };
+    // Most rules end in a letter the word does not: those are passed over by it alone.
+    char last = word.empty() ? '\0' : word.back();
     for (const Rule& rule : kRules) {
+      if (rule.ending.back() != last) continue;
       float weight = detached(rule.ending, rule.replacement, rule.part);
       if (weight == 0) continue;
       add(rule.tag, rule.tag == rule.second ? weight : weight / 2);
@@ -555,11 +595,14 @@ class Tagger::Model {
 
   // The tags of a word from their weights: each as P(tag | word) / P(tag), but for
   // those too rare to matter.
+  // Only the tags of `tags` (in the order of kTags) are looked at: the others weigh
+  // nothing.
+  template <std::size_t count>
   void appendCandidates(const std::array<float, kTagCount>& weights, float total,
-                        std::vector<Candidate>* out) const {
-    for (int t = 0; t < kTagCount; ++t) {
+                        const std::array<Tag, count>& tags, std::vector<Candidate>* out) const {
+    for (Tag t : tags) {
       if (weights[t] > kLeastShare * total && prior_[t] > 0) {
-        out->push_back({static_cast<Tag>(t), weights[t] / total / prior_[t]});
+        out->push_back({t, weights[t] / total / prior_[t]});
       }
     }
   }
@@ -645,7 +688,7 @@ class Tagger::Model {
         }
         if (wordNetTotal > 0) total += kWordNetWeight;
       }
-      if (total > 0) appendCandidates(weights, total, &candidates_);
+      if (total > 0) appendCandidates(weights, total, kAllTags, &candidates_);
     }
     begins_.push_back(static_cast<std::uint32_t>(candidates_.size()));
 
@@ -811,10 +854,28 @@ std::vector<TokenTag> Tagger::tag(const std::vector<std::string_view>& tokens) c
 
 WordClass Tagger::commonestPart(std::string_view lemma) const {
   if (model_ == nullptr) return WordClass::kOther;
-  std::string key(lemma);
-  std::replace(key.begin(), key.end(), ' ', '_');
-  const WordNetParts::Weights* weights = model_->wordNet().lemma(key);
-  if (weights == nullptr) weights = model_->wordNet().lemma(lowerAscii(key));
+  // In WordNet's spelling ('_' for ' '), on the stack but for the longest: the chooser
+  // asks for each synonym it meets.
+  char buffer[kMaxLookup];
+  std::string longer;
+  char* key = buffer;
+  if (lemma.size() > sizeof buffer) {
+    longer.resize(lemma.size());
+    key = longer.data();
+  }
+  bool capitals = false;
+  for (std::size_t i = 0; i < lemma.size(); ++i) {
+    key[i] = lemma[i] == ' ' ? '_' : lemma[i];
+    capitals |= lemma[i] >= 'A' && lemma[i] <= 'Z';
+  }
+  const std::string_view spelled(key, lemma.size());
+  const WordNetParts::Weights* weights = model_->wordNet().lemma(spelled);
+  if (weights == nullptr && capitals) {
+    for (std::size_t i = 0; i < lemma.size(); ++i) {
+      if (key[i] >= 'A' && key[i] <= 'Z') key[i] = static_cast<char>(key[i] + ('a' - 'A'));
+    }
+    weights = model_->wordNet().lemma(spelled);
+  }
   if (weights == nullptr) return WordClass::kOther;
   static const WordClass kClasses[] = {WordClass::kNoun, WordClass::kVerb,
                                        WordClass::kAdjective, WordClass::kAdverb};
@@ -867,11 +928,11 @@ class WordCache {
     std::uint32_t used;
   };
 
-  // False when `word` is too long to be kept. Read in loads of fixed size, overlapping
-  // where the word is not a multiple of them, never past its end.
+  // False when `word` is empty (the key of none) or too long to be kept. Read in loads of
+  // fixed size, overlapping where the word is not a multiple of them, never past its end.
   static bool keyOf(std::string_view word, Key* key) {
     std::size_t size = word.size();
-    if (size > kLongestWord) return false;
+    if (size == 0 || size > kLongestWord) return false;
     const char* p = word.data();
     key->high = 0;
     if (size > 8) {
@@ -889,18 +950,20 @@ class WordCache {
     return true;
   }
 
-  // `bytes` bytes at `p` as a number, the first in its lowest byte.
-  template <std::size_t bytes>
-  static std::uint64_t load(const char* p) {
-    std::conditional_t<bytes == 8, std::uint64_t,
-                       std::conditional_t<bytes == 4, std::uint32_t, std::uint8_t>>
-        value;
-    std::memcpy(&value, p, bytes);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    if constexpr (bytes == 8) value = __builtin_bswap64(value);
-    if constexpr (bytes == 4) value = __builtin_bswap32(value);
-#endif
-    return value;
+  // True when the key's word is of ASCII letters alone: eight bytes at a time, each
+  // letter's high bit set by adding to its lower case what carries it past 'a' and not
+  // past 'z' (no sum carries into the next byte).
+  static bool isLetters(const Key& key) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    auto letters = [](std::uint64_t eight) {
+      std::uint64_t lower = eight | 0x2020202020202020ull;
+      std::uint64_t low = lower & ~kHighBits;
+      return ~lower & (low + 0x1F1F1F1F1F1F1F1Full) & ~(low + 0x0505050505050505ull) & kHighBits;
+    };
+    std::size_t size = static_cast<std::size_t>(key.high >> 56);
+    std::uint64_t lowBytes = size >= 8 ? kHighBits : kHighBits & ((1ull << (8 * size)) - 1);
+    std::uint64_t highBytes = size > 8 ? kHighBits & ((1ull << (8 * (size - 8))) - 1) : 0;
+    return (letters(key.low) & lowBytes) == lowBytes && (letters(key.high) & highBytes) == highBytes;
   }
 
   const Entry* find(const Key& key) {
@@ -969,80 +1032,27 @@ static_assert(sizeof(WordCache::Entry) == 64, "a slot is one cache line");
 
 class TagStream::Decoder {
  public:
-  explicit Decoder(const Tagger::Model& model) : model_(model) {
+  explicit Decoder(const Tagger::Model& model)
+      : model_(model), candidates_(new Candidate[kMostCandidates]) {
     units_.reserve(2 * kMaxSentenceTokens + 4);
     tokens_.reserve(kMaxSentenceTokens);
-    candidates_.reserve(8 * kMaxSentenceTokens);
   }
 
   // Adds a token; true when it ends a sentence.
   bool add(std::string_view token) {
-    tokens_.push_back({});
-    TokenInfo& info = tokens_.back();
-    const auto* p = reinterpret_cast<const unsigned char*>(token.data());
-    bool hasLetter = false;
-    bool hasDigit = false;
-    bool blank = true;
+    TokenInfo& info = tokens_.emplace_back();
+    WordCache::Key key;
+    bool keep = WordCache::keyOf(token, &key);
+    // A word of ASCII letters that the cache holds, the commonest token, costs a probe
+    // and a copy.
+    bool asciiWord = keep && WordCache::isLetters(key);
+    const WordCache::Entry* cached = asciiWord ? words_.find(key) : nullptr;
     bool ends = false;
-    int lineEnds = 0;
-    // A word of ASCII letters alone, the commonest token, needs no look at its characters.
-    std::size_t letters = 0;
-    while (letters < token.size() && isAsciiLetter(p[letters])) ++letters;
-    if (letters == token.size() && letters > 0) {
-      hasLetter = true;
-      blank = false;
-    }
-    for (std::size_t i = hasLetter ? token.size() : 0; i < token.size();) {
-      wchar_t c;
-      int length = characterAt(p + i, token.size() - i, &c);
-      if (isLetter(c)) {
-        hasLetter = true;
-      } else if (isDigit(p[i])) {
-        hasDigit = true;
-      } else if (c == '!' || c == '?' ||
-                 (c == '.' && (i + 1 == token.size() || !isDigit(p[i + 1])))) {
-        ends = true;
-      } else if (c == '\n') {
-        ++lineEnds;
-      }
-      if (c > ' ' && c != 0xA0) blank = false;
-      i += static_cast<std::size_t>(length);
-    }
-    if (hasLetter) {
-      WordCache::Key key;
-      const WordCache::Entry* cached = nullptr;
-      bool keep = WordCache::keyOf(token, &key);
-      if (keep) cached = words_.find(key);
-      bool dotted;
-      if (cached != nullptr) {
-        info.head = units_.size();
-        info.known = cached->known;
-        dotted = cached->dotted;
-        addUnit(cached->candidates, cached->counts[0]);
-        if (cached->counts[1] > 0) addUnit(cached->candidates + cached->counts[0], cached->counts[1]);
-      } else {
-        addWord(token, &info);
-        dotted = info.head + 1 == units_.size() && token.size() < kMaxLookup &&
-                 hasDotted(token);
-        if (keep) {
-          std::size_t counts[2] = {units_[info.head].count,
-                                   info.head + 1 < units_.size() ? units_.back().count : 0};
-          words_.insert(key, &candidates_[units_[info.head].begin], counts, info.known, dotted);
-        }
-      }
-      // Kept only where a period may join it, as the rarest case.
-      if (dotted) {
-        previousWord_.assign(token);
-      } else {
-        previousWord_.clear();
-      }
+    if (cached != nullptr) {
+      addCached(*cached, &info);
+      followWord(token, cached->dotted);
     } else {
-      if (blank) {
-        ends = lineEnds >= 2;
-      } else {
-        ends = addMarks(token, hasDigit, ends, &info);
-      }
-      previousWord_.clear();
+      ends = addUncached(token, keep ? &key : nullptr, asciiWord, &info);
     }
     cut_ = !ends && tokens_.size() >= kMaxSentenceTokens;
     return ends || cut_;
@@ -1073,13 +1083,18 @@ class TagStream::Decoder {
     }
     units_.clear();
     tokens_.clear();
-    candidates_.clear();
+    candidateCount_ = 0;
     previousWord_.clear();
     cut_ = false;
   }
 
  private:
   static constexpr std::size_t kNoUnit = SIZE_MAX;
+  // A unit has a candidate for each tag at most, and a token two units at most (a
+  // contraction's parts; a number and its mark); a cached word's copy may write a few
+  // past its candidates.
+  static constexpr std::size_t kMostCandidates =
+      2 * kMaxSentenceTokens * kTagCount + WordCache::kMostCandidates;
 
   // A unit's candidates are candidates_[begin, begin + count), and its cells of the
   // lattice the same range of viterbi_, forward_, backward_ and back_: the units' ranges
@@ -1097,10 +1112,85 @@ class TagStream::Decoder {
     addUnit(candidates.first, candidates.second);
   }
   void addUnit(const Candidate* candidates, std::size_t count) {
-    units_.push_back({static_cast<std::uint32_t>(candidates_.size()),
-                      static_cast<std::uint32_t>(count)});
-    // Mostly one to three: pushed one by one into the room reserved for them.
-    for (std::size_t k = 0; k < count; ++k) candidates_.push_back(candidates[k]);
+    units_.push_back({static_cast<std::uint32_t>(candidateCount_), static_cast<std::uint32_t>(count)});
+    std::copy_n(candidates, count, &candidates_[candidateCount_]);
+    candidateCount_ += count;
+  }
+
+  void addCached(const WordCache::Entry& cached, TokenInfo* info) {
+    info->head = units_.size();
+    info->known = cached.known;
+    // The entry's room copied whole: a copy of fixed size, in a few moves.
+    std::uint32_t begin = static_cast<std::uint32_t>(candidateCount_);
+    std::copy_n(cached.candidates, WordCache::kMostCandidates, &candidates_[begin]);
+    units_.push_back({begin, cached.counts[0]});
+    if (cached.counts[1] > 0) units_.push_back({begin + cached.counts[0], cached.counts[1]});
+    candidateCount_ += cached.counts[0] + cached.counts[1];
+  }
+
+  // After a word: kept only where a period may join it, as the rarest case.
+  void followWord(std::string_view word, bool dotted) {
+    if (dotted) {
+      previousWord_.assign(word);
+    } else {
+      previousWord_.clear();
+    }
+  }
+
+  // A token add() did not find in the cache: `key` is its key (null when too long to be
+  // kept), and `probed` tells that the cache was looked in for it already.
+  bool addUncached(std::string_view token, const WordCache::Key* key, bool probed,
+                   TokenInfo* info) {
+    const auto* p = reinterpret_cast<const unsigned char*>(token.data());
+    bool hasLetter = probed;
+    bool hasDigit = false;
+    bool blank = !probed;
+    bool ends = false;
+    int lineEnds = 0;
+    if (key == nullptr) {
+      std::size_t letters = 0;
+      while (letters < token.size() && isAsciiLetter(p[letters])) ++letters;
+      if (letters == token.size() && letters > 0) {
+        hasLetter = true;
+        blank = false;
+      }
+    }
+    for (std::size_t i = hasLetter ? token.size() : 0; i < token.size();) {
+      wchar_t c;
+      int length = characterAt(p + i, token.size() - i, &c);
+      if (isLetter(c)) {
+        hasLetter = true;
+      } else if (isDigit(p[i])) {
+        hasDigit = true;
+      } else if (c == '!' || c == '?' ||
+                 (c == '.' && (i + 1 == token.size() || !isDigit(p[i + 1])))) {
+        ends = true;
+      } else if (c == '\n') {
+        ++lineEnds;
+      }
+      if (c > ' ' && c != 0xA0) blank = false;
+      i += static_cast<std::size_t>(length);
+    }
+    if (!hasLetter) {
+      if (!blank) ends = addMarks(token, hasDigit, ends, info);
+      previousWord_.clear();
+      return blank ? lineEnds >= 2 : ends;
+    }
+    const WordCache::Entry* cached = key != nullptr && !probed ? words_.find(*key) : nullptr;
+    if (cached != nullptr) {
+      addCached(*cached, info);
+      followWord(token, cached->dotted);
+      return false;
+    }
+    addWord(token, info);
+    bool dotted = info->head + 1 == units_.size() && token.size() < kMaxLookup && hasDotted(token);
+    if (key != nullptr) {
+      std::size_t counts[2] = {units_[info->head].count,
+                               info->head + 1 < units_.size() ? units_.back().count : 0};
+      words_.insert(*key, &candidates_[units_[info->head].begin], counts, info->known, dotted);
+    }
+    followWord(token, dotted);
+    return false;
   }
 
   // True when the model has `word` with a period as a word of its own ("Mr.").
@@ -1166,8 +1256,9 @@ class TagStream::Decoder {
       candidates->assign(shape.first, shape.first + shape.second);
       return false;
     }
-    for (int t = 0; t < kTagCount; ++t) weights[t] *= kWordNetShare / total;
-    model_.appendCandidates(weights, 1.0f, candidates);
+    float share = kWordNetShare / total;
+    for (Tag t : kWordNetTags) weights[t] *= share;
+    model_.appendCandidates(weights, 1.0f, kWordNetTags, candidates);
     for (std::size_t i = 0; i < shape.second; ++i) {
       const Candidate& s = shape.first[i];
       auto same = std::find_if(candidates->begin(), candidates->end(),
@@ -1217,7 +1308,7 @@ class TagStream::Decoder {
       previousWord_ += '.';
       auto found = model_.lookup(previousWord_);
       if (found.second > 0) {
-        candidates_.resize(units_.back().begin);
+        candidateCount_ = units_.back().begin;
         units_.pop_back();
         addUnit(found);
         return false;
@@ -1306,7 +1397,7 @@ class TagStream::Decoder {
   // candidate or after one, cost a row of transitions or nothing.
   void runLattice() {
     std::size_t n = units_.size();
-    std::size_t cells = candidates_.size();
+    std::size_t cells = candidateCount_;
     viterbi_.resize(cells);
     back_.resize(cells);
     forward_.resize(cells);
@@ -1316,7 +1407,7 @@ class TagStream::Decoder {
     // anything for the compiler, which would load each member again after it.
     const Tagger::Model& model = model_;
     const Unit* units = units_.data();
-    const Candidate* candidates = candidates_.data();
+    const Candidate* candidates = candidates_.get();
     float* viterbi = viterbi_.data();
     float* forward = forward_.data();
     float* backward = backward_.data();
@@ -1461,7 +1552,11 @@ class TagStream::Decoder {
   std::vector<Candidate> guessed_;  // the candidates of the word guess() was last given
   std::vector<Unit> units_;
   std::vector<TokenInfo> tokens_;
-  std::vector<Candidate> candidates_;  // the units', one after another
+  // The units' candidates, one after another: room for the most a sentence may have, so
+  // that a unit's are copied in without a look at the room left, and a word the cache
+  // holds in a copy of its entry's whole room.
+  std::unique_ptr<Candidate[]> candidates_;
+  std::size_t candidateCount_ = 0;
   std::vector<float> viterbi_;
   std::vector<std::uint8_t> back_;
   std::vector<float> forward_;

@@ -272,6 +272,27 @@ TEST_F(TaggerTest, TagsDoNotDependOnWhatCameBefore) {
   }
 }
 
+// A token is a word only when it holds a letter: runs of the characters next to the
+// letters in ASCII ('@' '[' '`' '{'), of bytes above ASCII that are no letter, and of
+// both, from 1 to 16 bytes long, are marks, of no class, each time they come.
+TEST_F(TaggerTest, MarksNextToLettersAreNoWords) {
+  TagStream stream(tagger());
+  for (const char* unit : {"@", "[", "`", "{", "@[`{", "\xC3\x97", "\xC3\x97{"}) {
+    std::string marks;
+    while (marks.size() < 16) {
+      marks += unit;
+      SCOPED_TRACE(marks);
+      for (int time = 0; time < 2; ++time) {
+        ASSERT_FALSE(stream.add("the"));
+        ASSERT_FALSE(stream.add(marks));
+        ASSERT_TRUE(stream.add("."));
+        ASSERT_EQ(stream.sentence().size(), 3u);
+        EXPECT_EQ(stream.sentence()[1].wordClass, WordClass::kOther) << stream.sentence()[1].fine;
+      }
+    }
+  }
+}
+
 // Text that does not end a sentence is tagged when the stream ends; a blank line ends a
 // sentence without a period, and so does each of '!' and '?'.
 TEST_F(TaggerTest, SentenceEnds) {

@@ -42,7 +42,7 @@ class WordCache {
   // Adds `word` of `kind`, which find() did not find. Valid until the next add().
   Value& add(std::string_view word, std::uint8_t kind, const Value& value) {
     bool empty = value.empty();
-    std::size_t cost = costOf(word, kind, value);
+    std::size_t cost = costOf(word, value);
     if (bytes_ + cost > budget_) {
       values_.clear();
       longWords_.clear();
@@ -95,16 +95,12 @@ class WordCache {
   };
   static_assert(sizeof(Slot) == 32, "two slots to a cache line");
 
-  // What an entry counts against the budget: a string for its word (with a byte more
-  // for a kind), a value and two slots of eight bytes, and the bytes they hold, as the
-  // table once held them. It is held in less (an empty value in nothing), but the count
-  // stays so, for when the cache starts again decides the text a seed gives: a value
-  // learns from its use (an inflected word's draws skip the forms found missing), and
-  // forgets when it is dropped.
-  static std::size_t costOf(std::string_view word, std::uint8_t kind, const Value& value) {
-    constexpr std::size_t kCountedSlot = 8;
-    return sizeof(std::string) + sizeof(Value) + 2 * kCountedSlot + word.size() + (kind == 0 ? 0 : 1) +
-           value.memoryUse();
+  // What an entry counts against the budget: two slots (the table keeps at least twice
+  // as many as it has entries), a long word's bytes, and what its value holds. Where the
+  // cache starts again decides the text a seed gives, since a value learns from its use
+  // (an inflected word's draws skip the forms found missing) and forgets when dropped.
+  static std::size_t costOf(std::string_view word, const Value& value) {
+    return 2 * sizeof(Slot) + (word.size() > kInline ? word.size() : 0) + (value.empty() ? 0 : value.memoryUse());
   }
 
   bool holds(const Slot& slot, const Key& key, std::string_view word, std::uint8_t kind) const {

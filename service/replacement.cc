@@ -61,19 +61,24 @@ void Candidates::addSynonym(std::string_view synonym) {
 }
 
 std::string_view Candidates::draw(Random* random, const WordForms* forms) {
-  if (inflection.word.empty()) {
-    auto meaning = static_cast<std::size_t>(random->Next(static_cast<int>(meanings_)));
-    std::size_t first = begin(meaning);
-    return synonym(first + static_cast<std::size_t>(
-                               random->Next(static_cast<int>(ends_[meaning] - first))));
+  if (inflection.word.empty()) return synonym(drawAmongAll(random));
+  if (forms_.empty()) {
+    forms_.resize(ends_.size() - meanings_);
+    formsMissing_ = 0;
   }
-  if (forms_.empty()) forms_.resize(ends_.size() - meanings_);
   for (;;) {
-    std::size_t chosen = drawWithForm(random);
+    // While no form is found missing, every synonym is drawn as if all were usable.
+    std::size_t chosen = formsMissing_ == 0 ? drawAmongAll(random) : drawWithForm(random);
     if (chosen == kNone) return {};
     const Form& form = formOf(chosen, forms);
     if (form.state == Form::State::kMade) return form.text;
   }
+}
+
+std::size_t Candidates::drawAmongAll(Random* random) const {
+  auto meaning = static_cast<std::size_t>(random->Next(static_cast<int>(meanings_)));
+  std::size_t first = begin(meaning);
+  return first + static_cast<std::size_t>(random->Next(static_cast<int>(ends_[meaning] - first)));
 }
 
 std::optional<std::string> Candidates::inflected(std::string_view synonym, const WordForms& forms) const {
@@ -104,21 +109,21 @@ std::size_t Candidates::drawWithForm(Random* random) const {
   auto usable = [this](std::size_t k) { return forms_[k].state != Form::State::kNone; };
   std::size_t live = 0;
   for (std::size_t m = 0; m < meanings_; ++m) {
-    for (std::size_t k = begin(m); k < ends_[m]; ++k) {
-      if (usable(k)) {
-        ++live;
-        break;
-      }
-    }
+    std::size_t k = begin(m);
+    while (k < ends_[m] && !usable(k)) ++k;
+    live += k < ends_[m] ? 1 : 0;
   }
   if (live == 0) return kNone;
   auto pick = static_cast<std::size_t>(random->Next(static_cast<int>(live)));
   for (std::size_t m = 0; m < meanings_; ++m) {
+    std::size_t first = begin(m);
+    std::size_t k = first;
+    while (k < ends_[m] && !usable(k)) ++k;
+    if (k == ends_[m] || pick-- != 0) continue;
     std::size_t count = 0;
-    for (std::size_t k = begin(m); k < ends_[m]; ++k) count += usable(k) ? 1 : 0;
-    if (count == 0 || pick-- != 0) continue;
+    for (; k < ends_[m]; ++k) count += usable(k) ? 1 : 0;
     auto which = static_cast<std::size_t>(random->Next(static_cast<int>(count)));
-    for (std::size_t k = begin(m);; ++k) {
+    for (k = first;; ++k) {
       if (usable(k) && which-- == 0) return k;
     }
   }
@@ -419,7 +424,11 @@ const Candidates::Form& Candidates::formOf(std::size_t k, const WordForms* forms
   if (form.state == Form::State::kUntried) {
     std::optional<std::string> made = inflected(synonym(k), *forms);
     form.state = made ? Form::State::kMade : Form::State::kNone;
-    if (made) form.text = std::move(*made);
+    if (made) {
+      form.text = std::move(*made);
+    } else {
+      ++formsMissing_;
+    }
   }
   return form;
 }

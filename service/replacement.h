@@ -86,8 +86,9 @@ class Candidates {
   std::size_t begin(std::size_t meaning) const { return meaning == 0 ? 0 : ends_[meaning - 1]; }
   // Synonym k's text.
   std::string_view synonym(std::size_t k) const;
-  // The index of a synonym drawn as draw() says, leaving out those without a form;
-  // kNone when every one is.
+  // The index of a synonym drawn as draw() says, from them all.
+  std::size_t drawAmongAll(Random* random) const;
+  // The same, leaving out those without a form; kNone when every one is.
   std::size_t drawWithForm(Random* random) const;
   void dropEmptyMeaning();
   // Synonym k's form for an inflected word, made on the first call.
@@ -97,6 +98,9 @@ class Candidates {
   // in text_: one block, since a draw reads both.
   std::vector<std::uint32_t> ends_;
   std::uint32_t meanings_ = 0;
+  // Not 0 once formOf() has found a form missing: it starts again only where draw()
+  // makes forms_, all untried, so that until then the draws skip no synonym.
+  std::uint32_t formsMissing_ = 0;
   std::string text_;         // every synonym, one after another
   std::vector<Form> forms_;  // for an inflected word: each synonym's form
 };

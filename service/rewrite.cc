@@ -31,6 +31,9 @@ constexpr std::string_view kPossessiveEndings[] = {"'s", "'S", "\xE2\x80\x99s", 
 // memory.
 constexpr std::size_t kMaxHeld = 1 << 20;
 
+// Any byte of 0x80 or more is none.
+bool isAsciiLetter(unsigned char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
+
 bool isMultibyte(const std::string& charset) {
   // A character set that needs more than one byte for any of these is not read byte by
   // byte.
@@ -133,9 +136,11 @@ class Rewriter::Engine {
       // Runs of ASCII, most of any text, are taken whole.
       if (p[i] < 0x80 && (utf8_ || byteChar_[p[i]] == p[i])) {
         std::size_t j = i + 1;
-        if (isLetter(p[i])) {
-          while (j < size && p[j] < 0x80 && isLetter(p[j])) ++j;
-          letters(text.substr(i, j - i));
+        if (isAsciiLetter(p[i])) {
+          // Of ASCII letters, the capitals are those up to 'Z'.
+          std::size_t capitals = p[i] <= 'Z' ? 1 : 0;
+          for (; j < size && isAsciiLetter(p[j]); ++j) capitals += p[j] <= 'Z' ? 1 : 0;
+          letters(text.substr(i, j - i), capitals);
           i = j;
           continue;
         }
@@ -209,13 +214,13 @@ class Rewriter::Engine {
     appendToWord(bytes, wide);
   }
 
-  // A run of ASCII letters.
-  void letters(std::string_view run) {
+  // A run of ASCII letters, `capitals` of them capitals.
+  void letters(std::string_view run, std::size_t capitals) {
     takeApostrophe();
     if (!longWord_ && wordBytes_.size() + run.size() <= kMaxWord) {
-      if (wordBytes_.empty()) firstUpper_ = run[0] >= 'A' && run[0] <= 'Z';
+      if (wordBytes_.empty()) firstUpper_ = run[0] <= 'Z';
       wordBytes_.append(run);
-      for (char c : run) upperCount_ += c >= 'A' && c <= 'Z' ? 1 : 0;
+      upperCount_ += capitals;
       letterCount_ += run.size();
       lastChars_[0] = run.size() > 1 ? static_cast<wchar_t>(run[run.size() - 2]) : lastChars_[1];
       lastChars_[1] = static_cast<wchar_t>(run.back());

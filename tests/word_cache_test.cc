@@ -19,15 +19,17 @@ struct Sized {
 
 TEST(WordCache, FindsWhatWasAddedAcrossGrowth) {
   WordCache<Sized> cache;
-  // More words than the first table has slots, so that it grows several times.
+  // More words than the first table has slots, so that it grows several times; every
+  // third too long to be held in its slot.
   constexpr std::size_t kWords = 20000;
+  auto wordOf = [](std::size_t i) { return (i % 3 == 0 ? "a word past sixteen bytes " : "w") + std::to_string(i); };
   for (std::size_t i = 0; i < kWords; ++i) {
-    std::string word = "w" + std::to_string(i);
+    std::string word = wordOf(i);
     ASSERT_EQ(cache.find(word, 0), nullptr) << word;
     cache.add(word, 0, Sized{1, i});
   }
   for (std::size_t i = 0; i < kWords; ++i) {
-    std::string word = "w" + std::to_string(i);
+    std::string word = wordOf(i);
     Sized* found = cache.find(word, 0);
     ASSERT_NE(found, nullptr) << word;
     EXPECT_EQ(found->id, i);
@@ -46,6 +48,9 @@ TEST(WordCache, TellsKindsApartAndHoldsEmptyValues) {
   static const Case kCases[] = {
       {"run", 0, 10}, {"run", 1, 0}, {"run", 2, 20}, {"runs", 0, 0}, {"ru", 1, 30}, {"", 0, 40},
       {"a very long word, longer than eight bytes", 0, 50}, {"a very long word, longer than eight", 0, 0},
+      // The longest held in a slot, and those one byte longer, with the same start.
+      {"sixteen bytes ok", 0, 60}, {"sixteen bytes ok", 1, 0}, {"sixteen bytes ok!", 0, 70},
+      {"sixteen bytes ok?", 0, 0}, {"eight b!", 0, 80}, {"eight b", 0, 0},
   };
   for (std::size_t i = 0; i < std::size(kCases); ++i) {
     cache.add(kCases[i].word, kCases[i].kind, Sized{kCases[i].bytes, i});

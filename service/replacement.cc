@@ -83,11 +83,14 @@ std::size_t Candidates::drawAmongAll(Random* random) const {
 
 std::optional<std::string> Candidates::inflected(std::string_view synonym, const WordForms& forms) const {
   std::size_t space = inflection.head == Head::kFirst ? synonym.find(' ') : synonym.rfind(' ');
-  if (space == std::string_view::npos) return forms.inflect(synonym, inflection.word, inflection.base);
+  if (space == std::string_view::npos) {
+    return forms.inflect(synonym, inflection.word, inflection.base, inflection.tagger, inflection.tag);
+  }
   std::size_t headBegin = inflection.head == Head::kFirst ? 0 : space + 1;
   std::size_t headEnd = inflection.head == Head::kFirst ? space : synonym.size();
   std::optional<std::string> head =
-      forms.inflect(synonym.substr(headBegin, headEnd - headBegin), inflection.word, inflection.base);
+      forms.inflect(synonym.substr(headBegin, headEnd - headBegin), inflection.word, inflection.base,
+                    inflection.tagger, inflection.tag);
   if (!head) return std::nullopt;
   return std::string(synonym.substr(0, headBegin)) + *head + std::string(synonym.substr(headEnd));
 }
@@ -196,7 +199,7 @@ bool startsUpper(std::string_view text) { return !text.empty() && text[0] >= 'A'
 }  // namespace
 
 bool Chooser::candidatesOf(std::string_view word, Candidates* candidates, bool useForms,
-                           std::optional<WordClass> wordClass) const {
+                           std::optional<WordClass> wordClass, std::string_view tag) const {
   candidates->clear();
   if (wordClass == WordClass::kOther) return false;
   const WordForms* forms = impl_.forms();
@@ -225,8 +228,8 @@ bool Chooser::candidatesOf(std::string_view word, Candidates* candidates, bool u
     collect(resolved.entry, wanted, candidates);
     if (candidates->empty()) return true;
     candidates->inflection = {lowerUtf8(word), resolved.entry,
-                              wordClass == WordClass::kNoun ? Candidates::Head::kLast
-                                                            : Candidates::Head::kFirst};
+                              wordClass == WordClass::kNoun ? Candidates::Head::kLast : Candidates::Head::kFirst,
+                              wordClass ? tagger_ : nullptr, wordClass ? tag : std::string_view()};
     return false;
   });
   return reached;
@@ -463,14 +466,14 @@ std::string_view possessiveEnding(std::string_view word) {
 
 void candidatesInText(const Chooser& chooser, const StopWords& stopWords, std::string_view word,
                       std::string_view ending, Candidates* candidates,
-                      std::optional<WordClass> wordClass) {
+                      std::optional<WordClass> wordClass, std::string_view tag) {
   candidates->clear();
   std::string_view stem = word.substr(0, word.size() - ending.size());
   if (stopWords.contains(word) || (!ending.empty() && stopWords.contains(stem))) return;
   // A possessive whose whole is no entry is replaced through its stem.
-  chooser.candidatesOf(word, candidates, ending.empty(), wordClass);
+  chooser.candidatesOf(word, candidates, ending.empty(), wordClass, tag);
   if (candidates->empty() && !ending.empty()) {
-    chooser.candidatesOf(stem, candidates, true, wordClass);
+    chooser.candidatesOf(stem, candidates, true, wordClass, tag);
     candidates->ofStem = true;
   }
 }

@@ -50,6 +50,10 @@ class Candidates {
     std::string word;
     std::string base;
     Head head = Head::kFirst;
+    // For a word the tagger read, the tagger and the word's Penn tag: its corpus chooses
+    // among a synonym's forms.
+    const Tagger* tagger = nullptr;
+    std::string_view tag;
   } inflection;
 
   // A meaning drawn first, each equally likely, then one of its synonyms; for an
@@ -121,10 +125,11 @@ class Chooser {
   // The candidates for `word` (UTF-8, as in the text) in `*candidates`, in the word's
   // inflection; empty when it has none. Base forms are tried only with `useForms`. With
   // `wordClass` (kOther is never replaced), only the meanings of that part of speech;
-  // without, those the word's form allows. Returns whether the word reaches an entry at
-  // all.
+  // without, those the word's form allows. `tag`, the word's Penn tag where the tagger
+  // gave one, chooses among a synonym's forms (WordForms::inflect). Returns whether the
+  // word reaches an entry at all.
   bool candidatesOf(std::string_view word, Candidates* candidates, bool useForms = true,
-                    std::optional<WordClass> wordClass = std::nullopt) const;
+                    std::optional<WordClass> wordClass = std::nullopt, std::string_view tag = {}) const;
 
   const WordForms* forms() const { return impl_.forms(); }
 
@@ -226,10 +231,10 @@ std::string_view possessiveEnding(std::string_view word);
 // The candidates of `word` (UTF-8) where it stands in a text, `ending` its possessive
 // ending (possessiveEnding()) or empty: none for a stop word or the possessive of one; a
 // possessive whose whole reaches no entry has those of its stem (candidates->ofStem).
-// `wordClass` as Chooser::candidatesOf takes it.
+// `wordClass` and `tag` as Chooser::candidatesOf takes them.
 void candidatesInText(const Chooser& chooser, const StopWords& stopWords, std::string_view word,
                       std::string_view ending, Candidates* candidates,
-                      std::optional<WordClass> wordClass = std::nullopt);
+                      std::optional<WordClass> wordClass = std::nullopt, std::string_view tag = {});
 
 }  // namespace quorlex
 

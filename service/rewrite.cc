@@ -2,6 +2,7 @@
 // between them, each word replaced as the replacement choice draws.
 #include "service/rewrite.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -30,6 +31,11 @@ constexpr std::string_view kPossessiveEndings[] = {"'s", "'S", "\xE2\x80\x99s", 
 // cut there, so that a text without sentence ends (a 72 MB line) streams in bounded
 // memory.
 constexpr std::size_t kMaxHeld = 1 << 20;
+// The Penn tags of inflections, by which a synonym's form is chosen, and the word cache's
+// kinds: 0 for an untagged word, 1 + the class for a tagged one, then one for each of
+// these.
+constexpr std::string_view kInflectedTags[] = {"VBD", "VBN", "VBZ", "VBG", "NNS", "JJR", "JJS", "RBR", "RBS"};
+constexpr int kClassKinds = 1 + static_cast<int>(WordClass::kOther) + 1;
 
 // Any byte of 0x80 or more is none.
 bool isAsciiLetter(unsigned char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
@@ -289,7 +295,7 @@ class Rewriter::Engine {
       } else {
         HeldWord word{0, wordBytes_.size(), caseFormOf(letterCount_, upperCount_, firstUpper_),
                       sentenceStart_, possessiveEndingOf()};
-        std::string_view replacement = replacementOf(wordBytes_, word, std::nullopt);
+        std::string_view replacement = replacementOf(wordBytes_, word, nullptr);
         out_->append(replacement.empty() ? std::string_view(wordBytes_) : replacement);
         clearWord();
       }
@@ -310,12 +316,12 @@ class Rewriter::Engine {
     std::string_view possessiveEnding;  // one of kPossessiveEndings, or empty
   };
 
-  // The synonym (of `wordClass` when known) that replaces the word `bytes`, in the text's
-  // character set; empty when the word stays as it is. Valid until the next call.
-  std::string_view replacementOf(std::string_view bytes, const HeldWord& word, std::optional<WordClass> wordClass) {
+  // The synonym (of the tag's class when tagged) that replaces the word `bytes`, in the
+  // text's character set; empty when the word stays as it is. Valid until the next call.
+  std::string_view replacementOf(std::string_view bytes, const HeldWord& word, const TokenTag* tag) {
     if (threshold_ == 0) return {};
     if (word.form != CaseForm::kAsGiven && !word.sentenceStart && !options_.names) return {};
-    Candidates& candidates = candidatesOfWord(bytes, word.possessiveEnding, wordClass);
+    Candidates& candidates = candidatesOfWord(bytes, word.possessiveEnding, tag);
     if (candidates.empty()) return {};
     if (options_.rate < 1.0 && random_.Next(kRateScale) >= threshold_) return {};
     std::string_view drawn = candidates.draw(&random_, forms_);
@@ -332,10 +338,21 @@ class Rewriter::Engine {
     return fromUtf8_->convert(synonym_, &converted_) ? std::string_view(converted_) : std::string_view();
   }
 
-  // The word's candidates, cached by its bytes and the part of speech wanted.
-  Candidates& candidatesOfWord(std::string_view bytes, std::string_view possessiveEnding,
-                               std::optional<WordClass> wordClass) {
-    auto kind = static_cast<std::uint8_t>(wordClass ? static_cast<int>(*wordClass) + 1 : 0);
+  // The word's candidates, cached by its bytes and the part of speech wanted, and apart
+  // for each tag of an inflection, which chooses among a synonym's forms ("ran" and "led"
+  // as past tenses take "went", not "gone").
+  Candidates& candidatesOfWord(std::string_view bytes, std::string_view possessiveEnding, const TokenTag* tag) {
+    std::optional<WordClass> wordClass;
+    std::string_view inflectedTag;
+    auto kind = std::uint8_t{0};
+    if (tag != nullptr) {
+      wordClass = tag->wordClass;
+      const std::string_view* inflected = std::find(std::begin(kInflectedTags), std::end(kInflectedTags), tag->fine);
+      if (inflected != std::end(kInflectedTags)) inflectedTag = *inflected;
+      kind = static_cast<std::uint8_t>(inflected != std::end(kInflectedTags)
+                                           ? kClassKinds + (inflected - std::begin(kInflectedTags))
+                                           : static_cast<int>(*wordClass) + 1);
+    }
     if (Candidates* found = cache_.find(bytes, kind)) return *found;
     std::string word;
     if (utf8_) {
@@ -344,7 +361,9 @@ class Rewriter::Engine {
       word.clear();
     }
     scratch_.clear();
-    if (!word.empty()) candidatesInText(chooser_, stopWords_, word, possessiveEnding, &scratch_, wordClass);
+    if (!word.empty()) {
+      candidatesInText(chooser_, stopWords_, word, possessiveEnding, &scratch_, wordClass, inflectedTag);
+    }
     return cache_.add(bytes, kind, scratch_);
   }
 
@@ -451,7 +470,7 @@ class Rewriter::Engine {
       if (tag.unsure || tag.wordClass == WordClass::kOther) continue;
       const HeldWord& word = heldWords_[tokenWords_[t]];
       std::string_view replacement =
-          replacementOf(std::string_view(pending_).substr(word.begin, word.size), word, tag.wordClass);
+          replacementOf(std::string_view(pending_).substr(word.begin, word.size), word, &tag);
       if (replacement.empty()) continue;
       out_->append(pending_, written, word.begin - written);
       out_->append(replacement);

@@ -579,6 +579,12 @@ class Tagger::Model {
   bool hasWordNet() const { return hasWordNet_; }
   const WordNetParts& wordNet() const { return wordNet_; }
 
+  // The tags the corpus has `word` under, one bit a tag; 0 when it lacks the word.
+  std::uint64_t corpusTags(std::string_view word) const {
+    std::uint32_t id = words_.find(word);
+    return id == WordTable::kAbsent ? 0 : corpusTags_[id];
+  }
+
   float transition(Tag from, Tag to) const { return transitions_[from][to]; }
   const float* transitionsFrom(Tag from) const { return transitions_[from].data(); }
 
@@ -651,11 +657,14 @@ class Tagger::Model {
         }
         if (key.empty() || words_.find(key) != WordTable::kAbsent) return true;
         words_.insert(key);
+        std::uint64_t seen = 0;
         for (auto [tag, count] : values) {
           counts.emplace_back(tag, count);
           // The shapes' counts are made-up proportions, not the corpus's.
           if (f == 0) totals[tag] += count;
+          if (f == 0 && count > 0) seen |= std::uint64_t{1} << tag;
         }
+        corpusTags_.push_back(seen);
         countBegins.push_back(static_cast<std::uint32_t>(counts.size()));
         return true;
       });
@@ -728,6 +737,7 @@ class Tagger::Model {
   std::array<std::array<float, kTagCount>, kTagCount> transitions_;
   std::array<float, kTagCount> prior_{};
   WordTable words_;
+  std::vector<std::uint64_t> corpusTags_;  // each word's tags in the corpus alone, by id
   std::vector<std::uint32_t> begins_;
   std::vector<Candidate> candidates_;
   std::array<std::uint32_t, kShapes + 1> shapeBegins_{};
@@ -884,6 +894,15 @@ WordClass Tagger::commonestPart(std::string_view lemma) const {
     if ((*weights)[part] > (*weights)[best]) best = part;
   }
   return (*weights)[best] > 0 ? kClasses[best] : WordClass::kOther;
+}
+
+bool Tagger::seenAs(std::string_view word, std::string_view fine) const {
+  if (model_ == nullptr) return false;
+  const TagInfo* tag = std::find_if(std::begin(kTags), std::end(kTags), [&](const TagInfo& t) { return t.penn == fine; });
+  if (tag == std::end(kTags)) return false;
+  std::uint64_t tags = model_->corpusTags(word);
+  if (tags == 0 && word.size() <= kMaxLookup) tags = model_->corpusTags(lowerAscii(word));
+  return (tags >> (tag - std::begin(kTags)) & 1) != 0;
 }
 
 // ## The stream

@@ -131,6 +131,11 @@ class Tagger {
   // have the word or was not loaded.
   WordClass commonestPart(std::string_view lemma) const;
 
+  // True when the model's corpus has `word` under the Penn tag `fine` ("VBD"), looked up
+  // as given, else in ASCII lower case: "led" and "took" are VBD there, "leaded" (an
+  // adjective) and "taken" are not. False without the model and for an unknown tag.
+  bool seenAs(std::string_view word, std::string_view fine) const;
+
   class Model;
 
  private:

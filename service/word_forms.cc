@@ -10,6 +10,7 @@
 #include <sstream>
 #include <utility>
 
+#include "service/tagger.h"
 #include "service/thesaurus.h"
 #include "service/text_file.h"
 
@@ -241,11 +242,19 @@ std::vector<std::string> HunspellDictionary::partsOfSpeech(std::string_view word
 // ## IrregularForms
 
 void IrregularForms::add(std::string form, Part part, std::string base) {
-  std::vector<Base>& bases = forms_[std::move(form)];
+  std::vector<Base>& bases = forms_[form];
   for (const Base& known : bases) {
     if (known.part == part && known.word == base) return;
   }
+  std::vector<std::string>& forms = formsOfBase_[base];
+  if (std::find(forms.begin(), forms.end(), form) == forms.end()) forms.push_back(std::move(form));
   bases.push_back(Base{part, std::move(base)});
+}
+
+const std::vector<std::string>& IrregularForms::formsOf(std::string_view base) const {
+  static const std::vector<std::string> kNone;
+  auto found = formsOfBase_.find(std::string(base));
+  return found == formsOfBase_.end() ? kNone : found->second;
 }
 
 const std::vector<IrregularForms::Base>& IrregularForms::bases(std::string_view form) const {
@@ -493,8 +502,9 @@ PartsOfSpeech WordForms::partsOf(std::string_view word, std::string_view base) c
   return parts;
 }
 
-std::optional<std::string> WordForms::inflect(std::string_view synonym, std::string_view word,
-                                              std::string_view base) const {
+std::optional<std::string> WordForms::inflect(std::string_view synonym, std::string_view word, std::string_view base,
+                                              const Tagger* tagger, std::string_view tag) const {
+  bool byCorpus = tagger != nullptr && !tag.empty();
   if (word == base) return std::string(synonym);
   if (dictionary_ == nullptr) return std::nullopt;
   std::vector<std::string> forms;
@@ -507,18 +517,25 @@ std::optional<std::string> WordForms::inflect(std::string_view synonym, std::str
                     std::string(word.substr(common)));
   }
   if (english_) {
-    for (std::string& form : englishForms(synonym, inflection(word, base))) {
-      addOnce(&forms, std::move(form));
+    Inflection wanted = inflection(word, base);
+    for (std::string& form : englishForms(synonym, wanted)) addOnce(&forms, std::move(form));
+    if (byCorpus && irregular_ != nullptr) {
+      for (const std::string& form : irregular_->formsOf(synonym)) {
+        if (inflection(form, synonym) == wanted) addOnce(&forms, form);
+      }
     }
   }
-  for (const std::string& form : forms) {
+  std::optional<std::string> first;
+  for (std::string& form : forms) {
     if (form == synonym || !dictionary_->spell(form)) continue;
     bool based = english_ ? hasEnglishBase(form, synonym) ||
                                 contains(dictionary_->suffixStems(form), synonym)
                           : contains(dictionary_->stems(form), synonym);
-    if (based) return form;
+    if (!based) continue;
+    if (!byCorpus || tagger->seenAs(form, tag)) return form;
+    if (!first) first = std::move(form);
   }
-  return std::nullopt;
+  return first;
 }
 
 }  // namespace quorlex

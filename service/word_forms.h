@@ -22,6 +22,8 @@ class Hunspell;
 
 namespace quorlex {
 
+class Tagger;
+
 // A Hunspell dictionary, PREFIX.aff and PREFIX.dic, behind a UTF-8 interface. Hunspell
 // keeps state between calls, so calls take turns; all members may be called from any
 // number of threads.
@@ -80,6 +82,8 @@ class IrregularForms {
 
   // The bases of `form`, in the order of the parts above; empty when it has none.
   const std::vector<Base>& bases(std::string_view form) const;
+  // The forms whose base `base` is, of any part, in the order read; empty when none.
+  const std::vector<std::string>& formsOf(std::string_view base) const;
 
   // The forms file's text, as readFile reads it.
   std::string toFileText() const;
@@ -88,6 +92,7 @@ class IrregularForms {
   void add(std::string form, Part part, std::string base);
 
   std::unordered_map<std::string, std::vector<Base>> forms_;
+  std::unordered_map<std::string, std::vector<std::string>> formsOfBase_;
 };
 
 // The parts of speech a word form can have ("ran" a verb, "houses" a noun or a verb);
@@ -169,9 +174,13 @@ class WordForms {
   PartsOfSpeech partsOf(std::string_view word, std::string_view base) const;
 
   // `synonym` inflected as `word` is from `base`, checked to be a correct word whose base
-  // is `synonym`; nullopt when no such form can be made.
-  std::optional<std::string> inflect(std::string_view synonym, std::string_view word,
-                                     std::string_view base) const;
+  // is `synonym`; nullopt when no such form can be made. The first the rules make; with
+  // `tagger` and `word`'s Penn tag where it stands (English), the synonym's irregular
+  // forms are tried too, and the first form the tagger's corpus has under that tag is
+  // taken before the others: "led" (not "leaded") and "took" (not "taken") for a past
+  // tense.
+  std::optional<std::string> inflect(std::string_view synonym, std::string_view word, std::string_view base,
+                                     const Tagger* tagger = nullptr, std::string_view tag = {}) const;
 
  private:
   // The bases WordNet's detachment rules give, in their order, entries or not.

@@ -964,6 +964,38 @@ TEST(Chooser, RememberedEntriesGiveWhatAFreshReadGives) {
   }
 }
 
+// A tagged word's synonyms take the form the tagger's corpus has under the word's tag:
+// the irregular one where the rules' regular one is another word ("leaded") or none
+// ("taked"), the past tense or the participle as the word is.
+TEST(Chooser, InflectsAsTheTagInItsSentenceSays) {
+  struct Case {
+    const char* word;
+    const char* tag;  // empty: untagged
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {"ran", "VBD", {"led", "went"}, {"leaded", "gone"}},
+      {"led", "VBD", {"took"}, {"taken"}},
+      {"led", "VBN", {"taken"}, {"took"}},
+      {"ran", "", {}, {"went", "gone"}},
+  };
+  ReplacementOptions options;
+  options.sense = Sense::kAny;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.word) + " " + c.tag);
+    std::string_view tag = c.tag;
+    Chooser chooser(english(), options, tag.empty() ? nullptr : &Tagger::shared());
+    Candidates candidates;
+    chooser.candidatesOf(c.word, &candidates, true, WordClass::kVerb, tag);
+    std::set<std::string> forms;
+    candidates.forEach(chooser.forms(), [&](std::size_t, std::string_view form) { forms.emplace(form); });
+    ASSERT_FALSE(forms.empty());
+    for (const std::string& form : c.present) EXPECT_EQ(forms.count(form), 1u) << form;
+    for (const std::string& form : c.absent) EXPECT_EQ(forms.count(form), 0u) << form;
+  }
+}
+
 // The language server's quick fixes: every candidate the rewrite could draw, in order.
 TEST(Replacements, FollowTheRewritesForms) {
   ReplacementOptions options;

@@ -504,7 +504,7 @@ PartsOfSpeech WordForms::partsOf(std::string_view word, std::string_view base) c
 
 std::optional<std::string> WordForms::inflect(std::string_view synonym, std::string_view word, std::string_view base,
                                               const Tagger* tagger, std::string_view tag) const {
-  bool byCorpus = tagger != nullptr && !tag.empty();
+  bool byCorpus = english_ && tagger != nullptr && !tag.empty();
   if (word == base) return std::string(synonym);
   if (dictionary_ == nullptr) return std::nullopt;
   std::vector<std::string> forms;
@@ -525,17 +525,21 @@ std::optional<std::string> WordForms::inflect(std::string_view synonym, std::str
       }
     }
   }
-  std::optional<std::string> first;
-  for (std::string& form : forms) {
+  // A form the corpus has under the tag, made from the synonym by WordNet's rules or
+  // irregular forms, is a word in that place: no dictionary needed.
+  if (byCorpus) {
+    for (const std::string& form : forms) {
+      if (form != synonym && tagger->seenAs(form, tag) && hasEnglishBase(form, synonym)) return form;
+    }
+  }
+  for (const std::string& form : forms) {
     if (form == synonym || !dictionary_->spell(form)) continue;
     bool based = english_ ? hasEnglishBase(form, synonym) ||
                                 contains(dictionary_->suffixStems(form), synonym)
                           : contains(dictionary_->stems(form), synonym);
-    if (!based) continue;
-    if (!byCorpus || tagger->seenAs(form, tag)) return form;
-    if (!first) first = std::move(form);
+    if (based) return form;
   }
-  return first;
+  return std::nullopt;
 }
 
 }  // namespace quorlex

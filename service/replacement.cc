@@ -455,8 +455,7 @@ void StopWords::addFile(const std::string& path, const Converter* toUtf8) {
 bool StopWords::contains(std::string_view word) const { return words_.count(lowerUtf8(word)) != 0; }
 
 std::string_view possessiveEnding(std::string_view word) {
-  for (std::string_view ending : {std::string_view("'s"), std::string_view("'S"),
-                                  std::string_view("\xE2\x80\x99s"), std::string_view("\xE2\x80\x99S")}) {
+  for (std::string_view ending : kPossessiveEndings) {
     if (word.size() > ending.size() && word.substr(word.size() - ending.size()) == ending) {
       return word.substr(word.size() - ending.size());
     }

@@ -51,7 +51,7 @@ class Candidates {
     std::string base;
     Head head = Head::kFirst;
     // For a word the tagger read, the tagger and the word's Penn tag: its corpus chooses
-    // among a synonym's forms.
+    // among a synonym's forms. The tag is of static storage, as TokenTag::fine is.
     const Tagger* tagger = nullptr;
     std::string_view tag;
   } inflection;
@@ -126,8 +126,9 @@ class Chooser {
   // inflection; empty when it has none. Base forms are tried only with `useForms`. With
   // `wordClass` (kOther is never replaced), only the meanings of that part of speech;
   // without, those the word's form allows. `tag`, the word's Penn tag where the tagger
-  // gave one, chooses among a synonym's forms (WordForms::inflect). Returns whether the
-  // word reaches an entry at all.
+  // gave one, chooses among a synonym's forms (WordForms::inflect); `*candidates` keeps
+  // it, so it is of static storage, as TokenTag::fine is. Returns whether the word
+  // reaches an entry at all.
   bool candidatesOf(std::string_view word, Candidates* candidates, bool useForms = true,
                     std::optional<WordClass> wordClass = std::nullopt, std::string_view tag = {}) const;
 
@@ -224,7 +225,10 @@ class StopWords {
   std::unordered_set<std::string> words_;
 };
 
-// The possessive ending of `word` (UTF-8): "'s" or "’s" (or "S") after at least one
+// The possessive endings, in this order: "'s", "'S", "’s", "’S".
+inline constexpr std::string_view kPossessiveEndings[] = {"'s", "'S", "\xE2\x80\x99s", "\xE2\x80\x99S"};
+
+// The possessive ending of `word` (UTF-8): one of kPossessiveEndings after at least one
 // more character; empty when it has none.
 std::string_view possessiveEnding(std::string_view word);
 

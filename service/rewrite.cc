@@ -26,7 +26,6 @@ constexpr std::size_t kMaxWord = 256;
 constexpr int kRateScale = 1 << 30;
 constexpr wchar_t kApostrophe = L'\'';
 constexpr wchar_t kRightQuote = 0x2019;  // the typographic apostrophe
-constexpr std::string_view kPossessiveEndings[] = {"'s", "'S", "\xE2\x80\x99s", "\xE2\x80\x99S"};
 // The most bytes held back while a sentence's tags are not known: a longer sentence is
 // cut there, so that a text without sentence ends (a 72 MB line) streams in bounded
 // memory.
@@ -36,9 +35,6 @@ constexpr std::size_t kMaxHeld = 1 << 20;
 // these.
 constexpr std::string_view kInflectedTags[] = {"VBD", "VBN", "VBZ", "VBG", "NNS", "JJR", "JJS", "RBR", "RBS"};
 constexpr int kClassKinds = 1 + static_cast<int>(WordClass::kOther) + 1;
-
-// Any byte of 0x80 or more is none.
-bool isAsciiLetter(unsigned char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
 
 bool isMultibyte(const std::string& charset) {
   // A character set that needs more than one byte for any of these is not read byte by

@@ -108,7 +108,6 @@ constexpr std::size_t kMaxLookup = 64;
 
 // ## Characters
 
-bool isAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // The character at `p`: its length (1 for a byte that begins none) and code point.

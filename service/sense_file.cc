@@ -161,7 +161,7 @@ std::string SenseFileWriter::text(std::uint64_t dataSize) const {
 
 SenseFile::SenseFile(const std::string& path, std::size_t entryCount, const WordAt& wordAt,
                      std::uint64_t dataSize)
-    : path_(path), entries_(entryCount) {
+    : path_(path) {
   fd_ = openRegularFile(path);
   struct stat st {};
   if (fstat(fd_, &st) != 0) {
@@ -207,15 +207,17 @@ SenseFile::SenseFile(const std::string& path, std::size_t entryCount, const Word
     for (std::size_t i = 0; i < entryCount; ++i) words.add(wordAt(i));
     if (words.value() != hash) damaged(path, "made for a thesaurus of other words");
 
-    // The offsets, checked once here so that a read never follows a damaged one.
-    tableStart_ = pos;
-    std::uint64_t blocksStart = tableStart_ + entries_ * kOffsetLine;
+    // The offsets, checked once here so that a read never follows a damaged one, and
+    // held, so that a read takes one pread, not two.
+    std::uint64_t tableStart = pos;
+    std::uint64_t blocksStart = tableStart + entryCount * kOffsetLine;
+    blockStarts_.reserve(entryCount);
     std::uint64_t previous = blocksStart;
     constexpr std::size_t kRowsPerRead = 4096;
     std::string rows;
-    for (std::size_t i = 0; i < entries_; i += kRowsPerRead) {
-      std::size_t count = std::min(kRowsPerRead, entries_ - i);
-      if (!readAt(tableStart_ + i * kOffsetLine, count * kOffsetLine, &rows) || rows.size() != count * kOffsetLine) {
+    for (std::size_t i = 0; i < entryCount; i += kRowsPerRead) {
+      std::size_t count = std::min(kRowsPerRead, entryCount - i);
+      if (!readAt(tableStart + i * kOffsetLine, count * kOffsetLine, &rows) || rows.size() != count * kOffsetLine) {
         damaged(path, "the file ends inside its offsets");
       }
       for (std::size_t k = 0; k < count; ++k) {
@@ -227,6 +229,7 @@ SenseFile::SenseFile(const std::string& path, std::size_t entryCount, const Word
           damaged(path, "offset " + std::to_string(i + k + 1) + " is damaged");
         }
         previous = offset;
+        blockStarts_.push_back(offset);
       }
     }
   } catch (...) {
@@ -242,8 +245,7 @@ SenseFile::~SenseFile() {
 SenseFile::SenseFile(SenseFile&& other) noexcept
     : path_(std::move(other.path_)),
       fd_(std::exchange(other.fd_, -1)),
-      entries_(other.entries_),
-      tableStart_(other.tableStart_),
+      blockStarts_(std::move(other.blockStarts_)),
       fileSize_(other.fileSize_) {}
 
 SenseFile& SenseFile::operator=(SenseFile&& other) noexcept {
@@ -251,8 +253,7 @@ SenseFile& SenseFile::operator=(SenseFile&& other) noexcept {
     if (fd_ >= 0) close(fd_);
     path_ = std::move(other.path_);
     fd_ = std::exchange(other.fd_, -1);
-    entries_ = other.entries_;
-    tableStart_ = other.tableStart_;
+    blockStarts_ = std::move(other.blockStarts_);
     fileSize_ = other.fileSize_;
   }
   return *this;
@@ -273,14 +274,10 @@ bool SenseFile::readAt(std::uint64_t offset, std::size_t size, std::string* text
 }
 
 bool SenseFile::blockOf(std::size_t i, std::uint64_t* start, std::uint64_t* end) const {
-  if (i >= entries_) return false;
-  std::string rows;
-  std::size_t wanted = i + 1 < entries_ ? 2 * kOffsetLine : kOffsetLine;
-  if (!readAt(tableStart_ + i * kOffsetLine, wanted, &rows) || rows.size() != wanted) return false;
-  *end = fileSize_;
-  return parseDecimal(std::string_view(rows).substr(0, kOffsetDigits), start) &&
-         (wanted == kOffsetLine || parseDecimal(std::string_view(rows).substr(kOffsetLine, kOffsetDigits), end)) &&
-         *start < *end && *end <= fileSize_;
+  if (i >= blockStarts_.size()) return false;
+  *start = blockStarts_[i];
+  *end = i + 1 < blockStarts_.size() ? blockStarts_[i + 1] : fileSize_;
+  return true;
 }
 
 bool SenseFile::readBlock(std::size_t i, std::string* block) const {

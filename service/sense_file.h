@@ -1,7 +1,7 @@
 // The senses file: what each meaning of a thesaurus means, beside the pair as
 // PREFIX.senses (`quorlex wordnet` writes one for the English thesaurus). Thesaurus
 // reads it entry by entry with positioned reads, as the data file is read; opening it
-// holds nothing of it in memory.
+// holds only the blocks' offsets in memory (8 bytes an entry).
 //
 // The format (UTF-8, LF line ends):
 //
@@ -100,14 +100,13 @@ class SenseFile {
 
  private:
   bool readAt(std::uint64_t offset, std::size_t size, std::string* text) const;
-  // Entry i's block, [*start, *end) in the file; false when its offsets are unreadable.
+  // Entry i's block, [*start, *end) in the file; false when there is no entry i.
   bool blockOf(std::size_t i, std::uint64_t* start, std::uint64_t* end) const;
   bool readBlock(std::size_t i, std::string* block) const;
 
   std::string path_;
   int fd_ = -1;
-  std::size_t entries_ = 0;
-  std::uint64_t tableStart_ = 0;
+  std::vector<std::uint64_t> blockStarts_;  // entry i's block from the file's start, checked in order
   std::uint64_t fileSize_ = 0;
 };
 

@@ -1051,14 +1051,12 @@ static_assert(sizeof(WordCache::Entry) == 64, "a slot is one cache line");
 class TagStream::Decoder {
  public:
   explicit Decoder(const Tagger::Model& model)
-      : model_(model), candidates_(new Candidate[kMostCandidates]) {
-    units_.reserve(2 * kMaxSentenceTokens + 4);
-    tokens_.reserve(kMaxSentenceTokens);
-  }
+      : model_(model), candidates_(new Candidate[kMostCandidates]) {}
 
   // Adds a token; true when it ends a sentence.
   bool add(std::string_view token) {
-    TokenInfo& info = tokens_.emplace_back();
+    TokenInfo& info = tokens_[tokenCount_++];
+    info = TokenInfo{};
     WordCache::Key key;
     bool keep = WordCache::keyOf(token, &key);
     // A word of ASCII letters that the cache holds, the commonest token, costs a probe
@@ -1072,18 +1070,18 @@ class TagStream::Decoder {
     } else {
       ends = addUncached(token, keep ? &key : nullptr, asciiWord, &info);
     }
-    cut_ = !ends && tokens_.size() >= kMaxSentenceTokens;
+    cut_ = !ends && tokenCount_ == kMaxSentenceTokens;
     return ends || cut_;
   }
 
-  bool pending() const { return !tokens_.empty(); }
+  bool pending() const { return tokenCount_ > 0; }
 
   // Tags the tokens added since the last sentence into `tags`, and starts the next.
   void decode(std::vector<TokenTag>* tags) {
     // Each tag written once: a token of white space alone has none, and is sure of it.
-    tags->resize(tokens_.size());
-    if (!units_.empty()) runLattice();
-    for (std::size_t t = 0; t < tokens_.size(); ++t) {
+    tags->resize(tokenCount_);
+    if (unitCount_ > 0) runLattice();
+    for (std::size_t t = 0; t < tokenCount_; ++t) {
       const TokenInfo& info = tokens_[t];
       TokenTag& out = (*tags)[t];
       if (info.head == kNoUnit) {
@@ -1096,18 +1094,19 @@ class TagStream::Decoder {
       out.confidence = classPosterior(info.head, out.wordClass);
       out.unsure = !info.known || out.confidence < kSureFrom;
     }
-    if (!units_.empty()) {
-      start_ = cut_ ? candidates_[units_.back().begin + best_.back()].tag : kSentenceEnd;
+    if (unitCount_ > 0) {
+      std::size_t last = unitCount_ - 1;
+      start_ = cut_ ? candidates_[units_[last].begin + best_[last]].tag : kSentenceEnd;
     }
-    units_.clear();
-    tokens_.clear();
+    unitCount_ = 0;
+    tokenCount_ = 0;
     candidateCount_ = 0;
     previousWord_.clear();
     cut_ = false;
   }
 
  private:
-  static constexpr std::size_t kNoUnit = SIZE_MAX;
+  static constexpr std::uint32_t kNoUnit = UINT32_MAX;
   // A unit has a candidate for each tag at most, and a token two units at most (a
   // contraction's parts; a number and its mark); a cached word's copy may write a few
   // past its candidates.
@@ -1122,7 +1121,7 @@ class TagStream::Decoder {
     std::uint32_t count;
   };
   struct TokenInfo {
-    std::size_t head = kNoUnit;  // the unit whose tag is the token's
+    std::uint32_t head = kNoUnit;  // the unit whose tag is the token's
     bool known = true;           // known to the model or to WordNet
   };
 
@@ -1130,19 +1129,20 @@ class TagStream::Decoder {
     addUnit(candidates.first, candidates.second);
   }
   void addUnit(const Candidate* candidates, std::size_t count) {
-    units_.push_back({static_cast<std::uint32_t>(candidateCount_), static_cast<std::uint32_t>(count)});
+    units_[unitCount_++] = {static_cast<std::uint32_t>(candidateCount_), static_cast<std::uint32_t>(count)};
     std::copy_n(candidates, count, &candidates_[candidateCount_]);
     candidateCount_ += count;
   }
 
   void addCached(const WordCache::Entry& cached, TokenInfo* info) {
-    info->head = units_.size();
+    info->head = static_cast<std::uint32_t>(unitCount_);
     info->known = cached.known;
     // The entry's room copied whole: a copy of fixed size, in a few moves.
     std::uint32_t begin = static_cast<std::uint32_t>(candidateCount_);
-    std::copy_n(cached.candidates, WordCache::kMostCandidates, &candidates_[begin]);
-    units_.push_back({begin, cached.counts[0]});
-    if (cached.counts[1] > 0) units_.push_back({begin + cached.counts[0], cached.counts[1]});
+    // memcpy, not copy_n: the compiler cannot tell the two apart and would call memmove.
+    std::memcpy(&candidates_[begin], cached.candidates, sizeof cached.candidates);
+    units_[unitCount_++] = {begin, cached.counts[0]};
+    if (cached.counts[1] > 0) units_[unitCount_++] = {begin + cached.counts[0], cached.counts[1]};
     candidateCount_ += cached.counts[0] + cached.counts[1];
   }
 
@@ -1156,8 +1156,9 @@ class TagStream::Decoder {
   }
 
   // A token add() did not find in the cache: `key` is its key (null when too long to be
-  // kept), and `probed` tells that the cache was looked in for it already.
-  bool addUncached(std::string_view token, const WordCache::Key* key, bool probed,
+  // kept), and `probed` tells that the cache was looked in for it already. Kept out of
+  // line: inlined, its registers and frame were paid by every token add() finds cached.
+  [[gnu::noinline]] bool addUncached(std::string_view token, const WordCache::Key* key, bool probed,
                    TokenInfo* info) {
     const auto* p = reinterpret_cast<const unsigned char*>(token.data());
     bool hasLetter = probed;
@@ -1201,10 +1202,10 @@ class TagStream::Decoder {
       return false;
     }
     addWord(token, info);
-    bool dotted = info->head + 1 == units_.size() && token.size() < kMaxLookup && hasDotted(token);
+    bool dotted = info->head + 1 == unitCount_ && token.size() < kMaxLookup && hasDotted(token);
     if (key != nullptr) {
       std::size_t counts[2] = {units_[info->head].count,
-                               info->head + 1 < units_.size() ? units_.back().count : 0};
+                               info->head + 1 < unitCount_ ? units_[unitCount_ - 1].count : 0};
       words_.insert(*key, &candidates_[units_[info->head].begin], counts, info->known, dotted);
     }
     followWord(token, dotted);
@@ -1221,7 +1222,7 @@ class TagStream::Decoder {
   // A word, with a contraction's second part ("n't", "'s", "'ll" ...) as a unit of its
   // own, as the corpus has it.
   void addWord(std::string_view word, TokenInfo* info) {
-    info->head = units_.size();
+    info->head = static_cast<std::uint32_t>(unitCount_);
     bool apostrophe = word.find('\'') != std::string_view::npos ||
                       word.find("\xE2\x80\x99") != std::string_view::npos;
     if (!apostrophe || word.size() > kMaxLookup) {
@@ -1314,7 +1315,7 @@ class TagStream::Decoder {
   // A run of marks and digits: a number, and the mark that tells most.
   bool addMarks(std::string_view marks, bool hasDigit, bool ends, TokenInfo* info) {
     if (hasDigit) {
-      info->head = units_.size();
+      info->head = static_cast<std::uint32_t>(unitCount_);
       addUnit(model_.shape(Tagger::Model::kNumber));
     }
     std::string_view trimmed = marks;
@@ -1326,13 +1327,12 @@ class TagStream::Decoder {
       previousWord_ += '.';
       auto found = model_.lookup(previousWord_);
       if (found.second > 0) {
-        candidateCount_ = units_.back().begin;
-        units_.pop_back();
+        candidateCount_ = units_[--unitCount_].begin;
         addUnit(found);
         return false;
       }
     }
-    if (info->head == kNoUnit) info->head = units_.size();
+    if (info->head == kNoUnit) info->head = static_cast<std::uint32_t>(unitCount_);
     auto found = model_.lookup(trimmed);
     if (found.second > 0 && !hasDigit) {
       addUnit(found);
@@ -1414,7 +1414,7 @@ class TagStream::Decoder {
   // were, and so are a constant factor's on a position's values: most positions, of one
   // candidate or after one, cost a row of transitions or nothing.
   void runLattice() {
-    std::size_t n = units_.size();
+    std::size_t n = unitCount_;
     std::size_t cells = candidateCount_;
     viterbi_.resize(cells);
     back_.resize(cells);
@@ -1568,8 +1568,12 @@ class TagStream::Decoder {
   std::string dotted_;  // the word hasDotted() was last given, with its period
   WordCache words_;
   std::vector<Candidate> guessed_;  // the candidates of the word guess() was last given
-  std::vector<Unit> units_;
-  std::vector<TokenInfo> tokens_;
+  // A sentence's tokens and their units, in room for the most it may have: a token has
+  // two units at most.
+  std::array<Unit, 2 * kMaxSentenceTokens> units_;
+  std::size_t unitCount_ = 0;
+  std::array<TokenInfo, kMaxSentenceTokens> tokens_;
+  std::size_t tokenCount_ = 0;
   // The units' candidates, one after another: room for the most a sentence may have, so
   // that a unit's are copied in without a look at the room left, and a word the cache
   // holds in a copy of its entry's whole room.

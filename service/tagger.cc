@@ -584,8 +584,11 @@ class Tagger::Model {
     return id == WordTable::kAbsent ? 0 : corpusTags_[id];
   }
 
-  float transition(Tag from, Tag to) const { return transitions_[from][to]; }
+  // The transitions from `from`, by the tag they go to, and those to `to`, by the tag
+  // they come from: a loop over the tags before a position reads a row as one over those
+  // after it does.
   const float* transitionsFrom(Tag from) const { return transitions_[from].data(); }
+  const float* transitionsTo(Tag to) const { return transitionsTo_[to].data(); }
 
   // The tags of an entry of words.yml or unknown.yml; empty when absent.
   std::pair<const Candidate*, std::size_t> lookup(std::string_view word) const {
@@ -634,6 +637,9 @@ class Tagger::Model {
       return true;
     });
     if (parsed && rows == 0) *error = {TaggerStatus::kFormat, path, "no tag transitions"};
+    for (int from = 0; from < kTagCount; ++from) {
+      for (int to = 0; to < kTagCount; ++to) transitionsTo_[to][from] = transitions_[from][to];
+    }
     return parsed && rows > 0;
   }
 
@@ -734,6 +740,7 @@ class Tagger::Model {
   }
 
   std::array<std::array<float, kTagCount>, kTagCount> transitions_;
+  std::array<std::array<float, kTagCount>, kTagCount> transitionsTo_;
   std::array<float, kTagCount> prior_{};
   WordTable words_;
   std::vector<std::uint64_t> corpusTags_;  // each word's tags in the corpus alone, by id
@@ -1443,9 +1450,10 @@ class TagStream::Decoder {
         if (previous.count > 1) {
           const Candidate* before = &candidates[previous.begin];
           const float* pv = &viterbi[previous.begin];
+          const float* column = model.transitionsTo(here[0].tag);
           float most = 0;
           for (std::size_t j = 0; j < previous.count; ++j) {
-            float score = pv[j] * model.transition(before[j].tag, here[0].tag);
+            float score = pv[j] * column[before[j].tag];
             if (score > most) {
               most = score;
               from = static_cast<std::uint8_t>(j);
@@ -1465,8 +1473,7 @@ class TagStream::Decoder {
           back[k] = 0;
           sum += f[k];
         }
-        scale(f, unit.count, sum);
-        std::copy_n(f, unit.count, v);
+        scale(f, unit.count, sum, v);
         continue;
       }
       const Candidate* before = &candidates[previous.begin];
@@ -1475,12 +1482,12 @@ class TagStream::Decoder {
       float most = 0;
       float sum = 0;
       for (std::size_t k = 0; k < unit.count; ++k) {
-        Tag tag = here[k].tag;
+        const float* column = model.transitionsTo(here[k].tag);
         float top = 0;
         std::uint8_t from = 0;
         float reach = 0;
         for (std::size_t j = 0; j < previous.count; ++j) {
-          float t = model.transition(before[j].tag, tag);
+          float t = column[before[j].tag];
           float score = pv[j] * t;
           if (score > top) {
             top = score;
@@ -1511,8 +1518,9 @@ class TagStream::Decoder {
       }
       float sum = 0;
       if (next.count == 1) {
+        const float* column = model.transitionsTo(after[0].tag);
         for (std::size_t j = 0; j < unit.count; ++j) {
-          b[j] = model.transition(here[j].tag, after[0].tag);
+          b[j] = column[here[j].tag];
           sum += b[j];
         }
       } else {
@@ -1534,13 +1542,14 @@ class TagStream::Decoder {
     for (std::size_t i = n - 1; i > 0; --i) best[i - 1] = backs[units[i].begin + best[i]];
   }
 
-  static void scale(float* values, std::size_t count, float by) {
-    if (by > 0) {
-      float times = 1 / by;
-      for (std::size_t k = 0; k < count; ++k) values[k] *= times;
-    } else {
+  // `values` divided by `by`, and copied to `copy` where given: in one loop, which the
+  // compiler does not make a call of memmove as it does a loop that copies alone.
+  static void scale(float* values, std::size_t count, float by, float* copy = nullptr) {
+    float times = by > 0 ? 1 / by : 0;
+    for (std::size_t k = 0; k < count; ++k) {
       // Nothing reaches this position: every tag as likely, so that the rest still counts.
-      std::fill(values, values + count, 1.0f);
+      values[k] = by > 0 ? values[k] * times : 1.0f;
+      if (copy != nullptr) copy[k] = values[k];
     }
   }
 

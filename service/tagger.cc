@@ -584,8 +584,11 @@ class Tagger::Model {
     return id == WordTable::kAbsent ? 0 : corpusTags_[id];
   }
 
-  float transition(Tag from, Tag to) const { return transitions_[from][to]; }
+  // The transitions from `from`, by the tag they go to, and those to `to`, by the tag
+  // they come from: a loop over the tags before a position reads a row as one over those
+  // after it does.
   const float* transitionsFrom(Tag from) const { return transitions_[from].data(); }
+  const float* transitionsTo(Tag to) const { return transitionsTo_[to].data(); }
 
   // The tags of an entry of words.yml or unknown.yml; empty when absent.
   std::pair<const Candidate*, std::size_t> lookup(std::string_view word) const {
@@ -634,6 +637,9 @@ class Tagger::Model {
       return true;
     });
     if (parsed && rows == 0) *error = {TaggerStatus::kFormat, path, "no tag transitions"};
+    for (int from = 0; from < kTagCount; ++from) {
+      for (int to = 0; to < kTagCount; ++to) transitionsTo_[to][from] = transitions_[from][to];
+    }
     return parsed && rows > 0;
   }
 
@@ -734,6 +740,7 @@ class Tagger::Model {
   }
 
   std::array<std::array<float, kTagCount>, kTagCount> transitions_;
+  std::array<std::array<float, kTagCount>, kTagCount> transitionsTo_;
   std::array<float, kTagCount> prior_{};
   WordTable words_;
   std::vector<std::uint64_t> corpusTags_;  // each word's tags in the corpus alone, by id
@@ -1051,14 +1058,12 @@ static_assert(sizeof(WordCache::Entry) == 64, "a slot is one cache line");
 class TagStream::Decoder {
  public:
   explicit Decoder(const Tagger::Model& model)
-      : model_(model), candidates_(new Candidate[kMostCandidates]) {
-    units_.reserve(2 * kMaxSentenceTokens + 4);
-    tokens_.reserve(kMaxSentenceTokens);
-  }
+      : model_(model), candidates_(new Candidate[kMostCandidates]) {}
 
   // Adds a token; true when it ends a sentence.
   bool add(std::string_view token) {
-    TokenInfo& info = tokens_.emplace_back();
+    TokenInfo& info = tokens_[tokenCount_++];
+    info = TokenInfo{};
     WordCache::Key key;
     bool keep = WordCache::keyOf(token, &key);
     // A word of ASCII letters that the cache holds, the commonest token, costs a probe
@@ -1072,18 +1077,18 @@ class TagStream::Decoder {
     } else {
       ends = addUncached(token, keep ? &key : nullptr, asciiWord, &info);
     }
-    cut_ = !ends && tokens_.size() >= kMaxSentenceTokens;
+    cut_ = !ends && tokenCount_ == kMaxSentenceTokens;
     return ends || cut_;
   }
 
-  bool pending() const { return !tokens_.empty(); }
+  bool pending() const { return tokenCount_ > 0; }
 
   // Tags the tokens added since the last sentence into `tags`, and starts the next.
   void decode(std::vector<TokenTag>* tags) {
     // Each tag written once: a token of white space alone has none, and is sure of it.
-    tags->resize(tokens_.size());
-    if (!units_.empty()) runLattice();
-    for (std::size_t t = 0; t < tokens_.size(); ++t) {
+    tags->resize(tokenCount_);
+    if (unitCount_ > 0) runLattice();
+    for (std::size_t t = 0; t < tokenCount_; ++t) {
       const TokenInfo& info = tokens_[t];
       TokenTag& out = (*tags)[t];
       if (info.head == kNoUnit) {
@@ -1096,18 +1101,19 @@ class TagStream::Decoder {
       out.confidence = classPosterior(info.head, out.wordClass);
       out.unsure = !info.known || out.confidence < kSureFrom;
     }
-    if (!units_.empty()) {
-      start_ = cut_ ? candidates_[units_.back().begin + best_.back()].tag : kSentenceEnd;
+    if (unitCount_ > 0) {
+      std::size_t last = unitCount_ - 1;
+      start_ = cut_ ? candidates_[units_[last].begin + best_[last]].tag : kSentenceEnd;
     }
-    units_.clear();
-    tokens_.clear();
+    unitCount_ = 0;
+    tokenCount_ = 0;
     candidateCount_ = 0;
     previousWord_.clear();
     cut_ = false;
   }
 
  private:
-  static constexpr std::size_t kNoUnit = SIZE_MAX;
+  static constexpr std::uint32_t kNoUnit = UINT32_MAX;
   // A unit has a candidate for each tag at most, and a token two units at most (a
   // contraction's parts; a number and its mark); a cached word's copy may write a few
   // past its candidates.
@@ -1122,7 +1128,7 @@ class TagStream::Decoder {
     std::uint32_t count;
   };
   struct TokenInfo {
-    std::size_t head = kNoUnit;  // the unit whose tag is the token's
+    std::uint32_t head = kNoUnit;  // the unit whose tag is the token's
     bool known = true;           // known to the model or to WordNet
   };
 
@@ -1130,19 +1136,20 @@ class TagStream::Decoder {
     addUnit(candidates.first, candidates.second);
   }
   void addUnit(const Candidate* candidates, std::size_t count) {
-    units_.push_back({static_cast<std::uint32_t>(candidateCount_), static_cast<std::uint32_t>(count)});
+    units_[unitCount_++] = {static_cast<std::uint32_t>(candidateCount_), static_cast<std::uint32_t>(count)};
     std::copy_n(candidates, count, &candidates_[candidateCount_]);
     candidateCount_ += count;
   }
 
   void addCached(const WordCache::Entry& cached, TokenInfo* info) {
-    info->head = units_.size();
+    info->head = static_cast<std::uint32_t>(unitCount_);
     info->known = cached.known;
     // The entry's room copied whole: a copy of fixed size, in a few moves.
     std::uint32_t begin = static_cast<std::uint32_t>(candidateCount_);
-    std::copy_n(cached.candidates, WordCache::kMostCandidates, &candidates_[begin]);
-    units_.push_back({begin, cached.counts[0]});
-    if (cached.counts[1] > 0) units_.push_back({begin + cached.counts[0], cached.counts[1]});
+    // memcpy, not copy_n: the compiler cannot tell the two apart and would call memmove.
+    std::memcpy(&candidates_[begin], cached.candidates, sizeof cached.candidates);
+    units_[unitCount_++] = {begin, cached.counts[0]};
+    if (cached.counts[1] > 0) units_[unitCount_++] = {begin + cached.counts[0], cached.counts[1]};
     candidateCount_ += cached.counts[0] + cached.counts[1];
   }
 
@@ -1156,8 +1163,9 @@ class TagStream::Decoder {
   }
 
   // A token add() did not find in the cache: `key` is its key (null when too long to be
-  // kept), and `probed` tells that the cache was looked in for it already.
-  bool addUncached(std::string_view token, const WordCache::Key* key, bool probed,
+  // kept), and `probed` tells that the cache was looked in for it already. Kept out of
+  // line: inlined, its registers and frame were paid by every token add() finds cached.
+  [[gnu::noinline]] bool addUncached(std::string_view token, const WordCache::Key* key, bool probed,
                    TokenInfo* info) {
     const auto* p = reinterpret_cast<const unsigned char*>(token.data());
     bool hasLetter = probed;
@@ -1201,10 +1209,10 @@ class TagStream::Decoder {
       return false;
     }
     addWord(token, info);
-    bool dotted = info->head + 1 == units_.size() && token.size() < kMaxLookup && hasDotted(token);
+    bool dotted = info->head + 1 == unitCount_ && token.size() < kMaxLookup && hasDotted(token);
     if (key != nullptr) {
       std::size_t counts[2] = {units_[info->head].count,
-                               info->head + 1 < units_.size() ? units_.back().count : 0};
+                               info->head + 1 < unitCount_ ? units_[unitCount_ - 1].count : 0};
       words_.insert(*key, &candidates_[units_[info->head].begin], counts, info->known, dotted);
     }
     followWord(token, dotted);
@@ -1221,7 +1229,7 @@ class TagStream::Decoder {
   // A word, with a contraction's second part ("n't", "'s", "'ll" ...) as a unit of its
   // own, as the corpus has it.
   void addWord(std::string_view word, TokenInfo* info) {
-    info->head = units_.size();
+    info->head = static_cast<std::uint32_t>(unitCount_);
     bool apostrophe = word.find('\'') != std::string_view::npos ||
                       word.find("\xE2\x80\x99") != std::string_view::npos;
     if (!apostrophe || word.size() > kMaxLookup) {
@@ -1314,7 +1322,7 @@ class TagStream::Decoder {
   // A run of marks and digits: a number, and the mark that tells most.
   bool addMarks(std::string_view marks, bool hasDigit, bool ends, TokenInfo* info) {
     if (hasDigit) {
-      info->head = units_.size();
+      info->head = static_cast<std::uint32_t>(unitCount_);
       addUnit(model_.shape(Tagger::Model::kNumber));
     }
     std::string_view trimmed = marks;
@@ -1326,13 +1334,12 @@ class TagStream::Decoder {
       previousWord_ += '.';
       auto found = model_.lookup(previousWord_);
       if (found.second > 0) {
-        candidateCount_ = units_.back().begin;
-        units_.pop_back();
+        candidateCount_ = units_[--unitCount_].begin;
         addUnit(found);
         return false;
       }
     }
-    if (info->head == kNoUnit) info->head = units_.size();
+    if (info->head == kNoUnit) info->head = static_cast<std::uint32_t>(unitCount_);
     auto found = model_.lookup(trimmed);
     if (found.second > 0 && !hasDigit) {
       addUnit(found);
@@ -1414,7 +1421,7 @@ class TagStream::Decoder {
   // were, and so are a constant factor's on a position's values: most positions, of one
   // candidate or after one, cost a row of transitions or nothing.
   void runLattice() {
-    std::size_t n = units_.size();
+    std::size_t n = unitCount_;
     std::size_t cells = candidateCount_;
     viterbi_.resize(cells);
     back_.resize(cells);
@@ -1443,9 +1450,10 @@ class TagStream::Decoder {
         if (previous.count > 1) {
           const Candidate* before = &candidates[previous.begin];
           const float* pv = &viterbi[previous.begin];
+          const float* column = model.transitionsTo(here[0].tag);
           float most = 0;
           for (std::size_t j = 0; j < previous.count; ++j) {
-            float score = pv[j] * model.transition(before[j].tag, here[0].tag);
+            float score = pv[j] * column[before[j].tag];
             if (score > most) {
               most = score;
               from = static_cast<std::uint8_t>(j);
@@ -1465,8 +1473,7 @@ class TagStream::Decoder {
           back[k] = 0;
           sum += f[k];
         }
-        scale(f, unit.count, sum);
-        std::copy_n(f, unit.count, v);
+        scale(f, unit.count, sum, v);
         continue;
       }
       const Candidate* before = &candidates[previous.begin];
@@ -1475,12 +1482,12 @@ class TagStream::Decoder {
       float most = 0;
       float sum = 0;
       for (std::size_t k = 0; k < unit.count; ++k) {
-        Tag tag = here[k].tag;
+        const float* column = model.transitionsTo(here[k].tag);
         float top = 0;
         std::uint8_t from = 0;
         float reach = 0;
         for (std::size_t j = 0; j < previous.count; ++j) {
-          float t = model.transition(before[j].tag, tag);
+          float t = column[before[j].tag];
           float score = pv[j] * t;
           if (score > top) {
             top = score;
@@ -1511,8 +1518,9 @@ class TagStream::Decoder {
       }
       float sum = 0;
       if (next.count == 1) {
+        const float* column = model.transitionsTo(after[0].tag);
         for (std::size_t j = 0; j < unit.count; ++j) {
-          b[j] = model.transition(here[j].tag, after[0].tag);
+          b[j] = column[here[j].tag];
           sum += b[j];
         }
       } else {
@@ -1534,13 +1542,14 @@ class TagStream::Decoder {
     for (std::size_t i = n - 1; i > 0; --i) best[i - 1] = backs[units[i].begin + best[i]];
   }
 
-  static void scale(float* values, std::size_t count, float by) {
-    if (by > 0) {
-      float times = 1 / by;
-      for (std::size_t k = 0; k < count; ++k) values[k] *= times;
-    } else {
+  // `values` divided by `by`, and copied to `copy` where given: in one loop, which the
+  // compiler does not make a call of memmove as it does a loop that copies alone.
+  static void scale(float* values, std::size_t count, float by, float* copy = nullptr) {
+    float times = by > 0 ? 1 / by : 0;
+    for (std::size_t k = 0; k < count; ++k) {
       // Nothing reaches this position: every tag as likely, so that the rest still counts.
-      std::fill(values, values + count, 1.0f);
+      values[k] = by > 0 ? values[k] * times : 1.0f;
+      if (copy != nullptr) copy[k] = values[k];
     }
   }
 
@@ -1568,8 +1577,12 @@ class TagStream::Decoder {
   std::string dotted_;  // the word hasDotted() was last given, with its period
   WordCache words_;
   std::vector<Candidate> guessed_;  // the candidates of the word guess() was last given
-  std::vector<Unit> units_;
-  std::vector<TokenInfo> tokens_;
+  // A sentence's tokens and their units, in room for the most it may have: a token has
+  // two units at most.
+  std::array<Unit, 2 * kMaxSentenceTokens> units_;
+  std::size_t unitCount_ = 0;
+  std::array<TokenInfo, kMaxSentenceTokens> tokens_;
+  std::size_t tokenCount_ = 0;
   // The units' candidates, one after another: room for the most a sentence may have, so
   // that a unit's are copied in without a look at the room left, and a word the cache
   // holds in a copy of its entry's whole room.

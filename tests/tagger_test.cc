@@ -234,6 +234,32 @@ TEST_F(TaggerTest, LongSentenceIsCut) {
   EXPECT_FALSE(stream.finish());
 }
 
+// A sentence of the most units a cut lets in: every token a contraction of two, the
+// first of each spelling looked up and the rest found in the stream's table of words,
+// one too long for that table (more than 15 bytes) looked up each time.
+TEST_F(TaggerTest, LongSentenceOfContractionsIsCut) {
+  const std::vector<std::pair<std::string, std::string_view>> kWords = {
+      {"isn't", "VBZ"}, {"couldn't", "MD"}, {"Internationalist's", "NN"}};
+  TagStream stream(tagger());
+  std::size_t added = 0;
+  int sentences = 0;
+  for (int i = 0; i < 3; ++i) {
+    for (std::size_t t = 0; t < kMaxSentenceTokens; ++t) {
+      bool ends = stream.add(kWords[added++ % kWords.size()].first);
+      ASSERT_EQ(ends, t + 1 == kMaxSentenceTokens) << "token " << t;
+    }
+    ++sentences;
+    const std::vector<TokenTag>& tags = stream.sentence();
+    ASSERT_EQ(tags.size(), kMaxSentenceTokens);
+    for (std::size_t t = 0; t < tags.size(); ++t) {
+      const auto& [word, fine] = kWords[(added - kMaxSentenceTokens + t) % kWords.size()];
+      EXPECT_EQ(tags[t].fine, fine) << word << " at " << t;
+    }
+  }
+  EXPECT_EQ(sentences, 3);
+  EXPECT_FALSE(stream.finish());
+}
+
 // A stream remembers the words it has seen, in a table of bounded size: a sentence is
 // tagged alike by a fresh stream and by one that has passed through more words than its
 // table holds, the sentence's own words among them, so that slots were taken over.

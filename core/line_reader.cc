@@ -97,17 +97,20 @@ bool FileLineReader::holdsAtLeast(std::uint64_t n) {
 MeaningLine splitMeaningLine(const char* text, std::size_t length) {
   std::string_view line(text, length);
   std::size_t bar = line.find('|');
-  MeaningLine split{line.substr(0, bar == std::string_view::npos ? 0 : bar),
-                    bar == std::string_view::npos ? line : line.substr(bar + 1), 1};
-  for (std::size_t at = 0; (at = split.synonyms.find('|', at)) != std::string_view::npos; ++at) ++split.count;
-  return split;
+  if (bar == std::string_view::npos) return MeaningLine{line.substr(0, 0), line};
+  return MeaningLine{line.substr(0, bar), line.substr(bar + 1)};
 }
 
-std::string_view takeField(std::string_view* fields) {
-  std::size_t bar = fields->find('|');
-  std::string_view field = fields->substr(0, bar);
-  fields->remove_prefix(bar == std::string_view::npos ? fields->size() : bar + 1);
-  return field;
+int splitFields(std::string_view fields, std::string_view* out, int capacity) {
+  int count = 0;
+  std::string_view field;
+  bool more = true;
+  while (more) {
+    more = takeField(&fields, &field);
+    if (count < capacity) out[count] = field;
+    ++count;
+  }
+  return count;
 }
 
 EntryReader::EntryReader(const Wordvane& thesaurus, int place)

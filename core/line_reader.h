@@ -77,14 +77,23 @@ class FileLineReader {
 struct MeaningLine {
   std::string_view label;
   std::string_view synonyms;  // the fields, '|' between them
-  int count;                  // how many fields: one more than the '|' in `synonyms`
 };
 
 // The meaning line of `length` bytes at `text`.
 MeaningLine splitMeaningLine(const char* text, std::size_t length);
 
-// The field at the front of `*fields`, which then holds what follows its '|' (or nothing).
-std::string_view takeField(std::string_view* fields);
+// Moves the field at the front of `*fields` to `*field`, leaving what follows its '|' in
+// `*fields`; false when no '|' follows, so that it was the last field.
+inline bool takeField(std::string_view* fields, std::string_view* field) {
+  std::size_t bar = fields->find('|');
+  *field = fields->substr(0, bar);
+  if (bar == std::string_view::npos) return false;
+  fields->remove_prefix(bar + 1);
+  return true;
+}
+
+// The number of fields in `fields`, the first `capacity` of them stored at `out`.
+int splitFields(std::string_view fields, std::string_view* out, int capacity);
 
 // Glosses are built in a 200-byte buffer: the label, a space, the first synonym and the
 // NUL. True when those fit; otherwise the gloss is the first synonym alone.

@@ -17,12 +17,14 @@ constexpr std::size_t kShortWord = 256;
 // Fills `entry` from the meaning line `line`. False when memory ran out; what was built
 // so far stays in `entry` for the caller to release.
 bool parseMeaning(const MeaningLine& line, mentry* entry) {
-  entry->nsyn = line.count;
-  entry->synlist = static_cast<char**>(heap::allocateZeroed(static_cast<std::size_t>(line.count), sizeof(char*)));
+  int count = splitFields(line.synonyms, nullptr, 0);
+  entry->nsyn = count;
+  entry->synlist = static_cast<char**>(heap::allocateZeroed(static_cast<std::size_t>(count), sizeof(char*)));
   if (entry->synlist == nullptr) return false;
   std::string_view fields = line.synonyms;
-  for (int i = 0; i < line.count; ++i) {
-    std::string_view field = takeField(&fields);
+  std::string_view field;
+  for (int i = 0; i < count; ++i) {
+    takeField(&fields, &field);
     entry->synlist[i] = copyText(field.data(), field.size());
     if (entry->synlist[i] == nullptr) return false;
   }

@@ -372,14 +372,15 @@ bool Thesaurus::Impl::visitMeanings(std::string_view utf8,
   for (int i = 0; i < reader.count(); ++i) {
     // A meaning line the data file ended before has nothing to show.
     if (!reader.next(&line)) continue;
-    std::string_view* synonyms = inlineSynonyms;
-    if (line.count > kInlineSynonyms) {
-      manySynonyms.resize(static_cast<std::size_t>(line.count));
+    const std::string_view* synonyms = inlineSynonyms;
+    int count = splitFields(line.synonyms, inlineSynonyms, kInlineSynonyms);
+    if (count > kInlineSynonyms) {
+      manySynonyms.resize(static_cast<std::size_t>(count));
+      splitFields(line.synonyms, manySynonyms.data(), count);
       synonyms = manySynonyms.data();
     }
-    for (int k = 0; k < line.count; ++k) synonyms[k] = takeField(&line.synonyms);
     bool glossHasLabel = glossFitsLabel(line.label.size(), synonyms[0].size());
-    RawMeaning meaning{glossHasLabel ? line.label : std::string_view(), synonyms, line.count,
+    RawMeaning meaning{glossHasLabel ? line.label : std::string_view(), synonyms, count,
                        static_cast<std::size_t>(i), glossHasLabel};
     if (!visit(meaning)) break;
   }

@@ -133,7 +133,7 @@ class Wordvane {
   static int binsearch(const char* wrd, char** list, int nlst);
   void load(const char* idxpath, const char* datpath);
 
-  // Reads entries from the data file as Lookup does, for Lookup and the library's hosts.
+  // Reads entries from the data file for Lookup and for the service, which copies none.
   friend class EntryReader;
 
   int nw = 0;                       // index entries loaded

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "core/str_util.h"
@@ -13,6 +14,16 @@ namespace quorlex {
 namespace {
 // Without a hint, most entries fit in one small read; a longer one continues in larger reads.
 constexpr std::size_t kFirstRead = 2048;
+
+// Entries usually lie in the data file in index order, so the next entry's position
+// tells how far the one at `place` reaches; 0 when it does not.
+std::size_t expectedLength(const Wordvane& thesaurus, int place) {
+  std::uint32_t position = thesaurus.entryOffset(place);
+  if (place + 1 < thesaurus.entryCount() && thesaurus.entryOffset(place + 1) > position) {
+    return thesaurus.entryOffset(place + 1) - position;
+  }
+  return 0;
+}
 }  // namespace
 
 LinePiece takeLine(const char* data, std::size_t size, int nc) {
@@ -81,6 +92,48 @@ bool FileLineReader::holdsAtLeast(std::uint64_t n) {
   if (fstat(fd_, &st) != 0 || st.st_size < 0) return false;
   std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
   return size >= filePosition_ && size - filePosition_ >= n - buffered;
+}
+
+MeaningLine splitMeaningLine(const char* text, std::size_t length) {
+  std::string_view line(text, length);
+  std::size_t bar = line.find('|');
+  if (bar == std::string_view::npos) return MeaningLine{line.substr(0, 0), line};
+  return MeaningLine{line.substr(0, bar), line.substr(bar + 1)};
+}
+
+int splitFields(std::string_view fields, std::string_view* out, int capacity) {
+  int count = 0;
+  std::string_view field;
+  bool more = true;
+  while (more) {
+    more = takeField(&fields, &field);
+    if (count < capacity) out[count] = field;
+    ++count;
+  }
+  return count;
+}
+
+EntryReader::EntryReader(const Wordvane& thesaurus, int place)
+    : reader_(fileno(thesaurus.pdfile), thesaurus.entryOffset(place), expectedLength(thesaurus, place)) {
+  // The data file is addressed by signed 32-bit positions: 2^31 and beyond cannot be sought.
+  if (thesaurus.entryOffset(place) > static_cast<std::uint32_t>(INT32_MAX)) return;
+  const char* line = nullptr;
+  int length = reader_.readLine(kDataLineLimit, &line);
+  if (length < 0) return;
+  KeyedLine header;
+  if (!splitKeyedLine(line, static_cast<std::size_t>(length), &header)) return;
+  // Every meaning line takes at least one byte, so a count the rest of the file cannot
+  // hold marks a corrupt entry, not a reason to allocate.
+  if (header.number <= 0 || !reader_.holdsAtLeast(static_cast<std::uint64_t>(header.number))) return;
+  count_ = header.number;
+}
+
+bool EntryReader::next(MeaningLine* line) {
+  const char* text = nullptr;
+  int length = reader_.readLine(kDataLineLimit, &text);
+  if (length < 0) return false;
+  *line = splitMeaningLine(text, static_cast<std::size_t>(length));
+  return true;
 }
 
 }  // namespace quorlex

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/wordvane.h"
+
 namespace quorlex {
 
 // Buffer limits: the index is read as lines of at most 199 bytes, the data file as lines
@@ -67,6 +69,63 @@ class FileLineReader {
   std::size_t firstRead_;       // bytes the first read asks for; 0: the default
   bool exhausted_ = false;      // end of file or a read error seen
   char buffer_[kDataLineLimit + 1];
+};
+
+// A data entry's meaning line split as Lookup splits it: the bytes before the first '|'
+// are the label, and every '|'-separated field after it a synonym. A line without a '|'
+// has an empty label and is one synonym.
+struct MeaningLine {
+  std::string_view label;
+  std::string_view synonyms;  // the fields, '|' between them
+};
+
+// The meaning line of `length` bytes at `text`.
+MeaningLine splitMeaningLine(const char* text, std::size_t length);
+
+// Moves the field at the front of `*fields` to `*field`, leaving what follows its '|' in
+// `*fields`; false when no '|' follows, so that it was the last field.
+inline bool takeField(std::string_view* fields, std::string_view* field) {
+  std::size_t bar = fields->find('|');
+  *field = fields->substr(0, bar);
+  if (bar == std::string_view::npos) return false;
+  fields->remove_prefix(bar + 1);
+  return true;
+}
+
+// The number of fields in `fields`, the first `capacity` of them stored at `out`.
+int splitFields(std::string_view fields, std::string_view* out, int capacity);
+
+// Glosses are built in a 200-byte buffer: the label, a space, the first synonym and the
+// NUL. True when those fit; otherwise the gloss is the first synonym alone.
+constexpr bool glossFitsLabel(std::size_t labelLength, std::size_t firstLength) {
+  return labelLength + firstLength < 199;
+}
+
+// Reads one entry of a thesaurus's data file as Lookup reads it, without copying any of
+// it: the header "word|count" first, then on each call the next meaning line.
+class EntryReader {
+ public:
+  // Reads the header of the entry at `place` in the index.
+  // REQUIRES: 0 <= place < thesaurus.entryCount().
+  EntryReader(const Wordvane& thesaurus, int place);
+
+  // Not copyable: the lines handed out point into the reader.
+  EntryReader(const EntryReader&) = delete;
+  EntryReader& operator=(const EntryReader&) = delete;
+
+  // The number of meanings the header declares; 0 when the entry is unreadable or
+  // corrupt: its position cannot be sought, its header has no '|', or its count is not
+  // positive or larger than the rest of the file could hold.
+  int count() const { return count_; }
+
+  // The next meaning line, valid until the next call; false when the file ended before
+  // it, so that this meaning has no line.
+  // REQUIRES: fewer than count() calls so far.
+  bool next(MeaningLine* line);
+
+ private:
+  FileLineReader reader_;
+  int count_ = 0;
 };
 
 }  // namespace quorlex

@@ -1,6 +1,6 @@
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "core/heap.h"
 #include "core/line_reader.h"
@@ -11,48 +11,31 @@ namespace quorlex {
 
 namespace {
 
-// Glosses are built in a 200-byte buffer: label, space, first synonym and the NUL.
-constexpr std::size_t kGlossLimit = 199;
-
 // Words up to this length are searched from a copy on the stack.
 constexpr std::size_t kShortWord = 256;
 
-// Fills `entry` from one meaning line: the bytes before the first '|' are the label,
-// every '|'-separated field after it a synonym. False when memory ran out; what was
-// built so far stays in `entry` for the caller to release.
-bool parseMeaning(const char* line, std::size_t length, mentry* entry) {
-  const char* end = line + length;
-  const char* label = line;
-  std::size_t labelLength = 0;
-  const char* fields = line;
-  if (const void* bar = std::memchr(line, '|', length)) {
-    labelLength = static_cast<std::size_t>(static_cast<const char*>(bar) - line);
-    fields = static_cast<const char*>(bar) + 1;
-  }
-
-  int count = 1;
-  for (const char* p = fields; (p = static_cast<const char*>(std::memchr(p, '|', end - p))); ++p) {
-    ++count;
-  }
+// Fills `entry` from the meaning line `line`. False when memory ran out; what was built
+// so far stays in `entry` for the caller to release.
+bool parseMeaning(const MeaningLine& line, mentry* entry) {
+  int count = splitFields(line.synonyms, nullptr, 0);
   entry->nsyn = count;
-  entry->synlist = static_cast<char**>(heap::allocateZeroed(count, sizeof(char*)));
+  entry->synlist = static_cast<char**>(heap::allocateZeroed(static_cast<std::size_t>(count), sizeof(char*)));
   if (entry->synlist == nullptr) return false;
-
-  const char* field = fields;
+  std::string_view fields = line.synonyms;
+  std::string_view field;
   for (int i = 0; i < count; ++i) {
-    const void* bar = std::memchr(field, '|', end - field);
-    const char* fieldEnd = bar == nullptr ? end : static_cast<const char*>(bar);
-    entry->synlist[i] = copyText(field, fieldEnd - field);
+    takeField(&fields, &field);
+    entry->synlist[i] = copyText(field.data(), field.size());
     if (entry->synlist[i] == nullptr) return false;
-    field = fieldEnd + 1;
   }
 
   const char* first = entry->synlist[0];
   std::size_t firstLength = std::strlen(first);
-  if (labelLength + firstLength < kGlossLimit) {
+  std::size_t labelLength = line.label.size();
+  if (glossFitsLabel(labelLength, firstLength)) {
     entry->gloss = static_cast<char*>(heap::allocate(labelLength + firstLength + 2));
     if (entry->gloss == nullptr) return false;
-    std::memcpy(entry->gloss, label, labelLength);
+    std::memcpy(entry->gloss, line.label.data(), labelLength);
     entry->gloss[labelLength] = ' ';
     std::memcpy(entry->gloss + labelLength + 1, first, firstLength + 1);
   } else {
@@ -83,45 +66,33 @@ int Wordvane::binsearch(const char* wrd, char** list, int nlst) {
   }
 }
 
-int Wordvane::Lookup(const char* pText, int len, mentry** pme) const {
-  *pme = nullptr;
-  if (pdfile == nullptr || len < 0) return 0;
-
+int Wordvane::entryPlace(const char* pText, int len) const {
+  if (pdfile == nullptr || len < 0) return -1;
   std::size_t wordLength = pText == nullptr ? 0 : strnlen(pText, static_cast<std::size_t>(len));
   char shortWord[kShortWord];
   char* word = wordLength < kShortWord ? shortWord : static_cast<char*>(heap::allocate(wordLength + 1));
-  if (word == nullptr) return 0;
+  if (word == nullptr) return -1;
   std::memcpy(word, pText, wordLength);
   word[wordLength] = '\0';
-  int index = binsearch(word, list, nw);
+  int place = binsearch(word, list, nw);
   if (word != shortWord) std::free(word);
-  if (index < 0) return 0;
+  return place;
+}
 
-  // The data file is addressed by signed 32-bit positions: 2^31 and beyond cannot be sought.
-  std::uint32_t position = offst[index];
-  if (position > static_cast<std::uint32_t>(INT32_MAX)) return 0;
-
-  // Entries usually lie in the data file in index order, so the next entry's position
-  // tells how far this one reaches.
-  std::size_t expected = 0;
-  if (index + 1 < nw && offst[index + 1] > position) expected = offst[index + 1] - position;
-  FileLineReader reader(fileno(pdfile), position, expected);
-  const char* line = nullptr;
-  int length = reader.readLine(kDataLineLimit, &line);
-  if (length < 0) return 0;
-  KeyedLine header;
-  if (!splitKeyedLine(line, static_cast<std::size_t>(length), &header)) return 0;
-  int count = header.number;
-  // Every meaning line takes at least one byte, so a count the rest of the file cannot
-  // hold marks a corrupt entry, not a reason to allocate.
-  if (count <= 0 || !reader.holdsAtLeast(static_cast<std::uint64_t>(count))) return 0;
+int Wordvane::Lookup(const char* pText, int len, mentry** pme) const {
+  *pme = nullptr;
+  int place = entryPlace(pText, len);
+  if (place < 0) return 0;
+  EntryReader reader(*this, place);
+  int count = reader.count();
+  if (count == 0) return 0;
 
   mentry* meanings = static_cast<mentry*>(heap::allocateZeroed(static_cast<std::size_t>(count), sizeof(mentry)));
   if (meanings == nullptr) return 0;
+  MeaningLine line;
   for (int i = 0; i < count; ++i) {
-    length = reader.readLine(kDataLineLimit, &line);
-    if (length < 0) continue;  // the file ended early: the record stays empty
-    if (!parseMeaning(line, static_cast<std::size_t>(length), &meanings[i])) {
+    if (!reader.next(&line)) continue;  // the file ended early: the record stays empty
+    if (!parseMeaning(line, &meanings[i])) {
       CleanUpAfterLookup(&meanings, count);
       return 0;
     }

@@ -28,6 +28,8 @@
 
 namespace quorlex {
 
+class EntryReader;
+
 // ## Version
 
 // "1.0.B.R": B counts days since 2000-01-01 and R half-seconds since midnight (UTC)
@@ -116,6 +118,11 @@ class Wordvane {
   const char* entryWord(int i) const { return list[i]; }
   std::uint32_t entryOffset(int i) const { return offst[i]; }
 
+  // The place in the index of the entry Lookup reads for the same arguments, for the
+  // library's own readers of entries, which read its meaning lines without copying them;
+  // -1 when the word is absent, the object is empty, `len` is negative or memory ran out.
+  int entryPlace(const char* pText, int len) const;
+
  protected:
   // Closes the data file and releases the index and the encoding text.
   virtual void Finalize();
@@ -125,6 +132,9 @@ class Wordvane {
   int thCleanup();
   static int binsearch(const char* wrd, char** list, int nlst);
   void load(const char* idxpath, const char* datpath);
+
+  // Reads entries from the data file for Lookup and for the service, which copies none.
+  friend class EntryReader;
 
   int nw = 0;                       // index entries loaded
   char** list = nullptr;            // nw words in file order, pointing into `words`

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/line_reader.h"
 #include "runtime/culture.h"
 #include "service/resolver.h"
 #include "service/text_file.h"
@@ -124,6 +125,14 @@ RawSynonym splitNote(std::string_view text) {
 }  // namespace
 
 RawSynonym RawMeaning::synonym(int k) const { return splitNote(synonyms[k]); }
+
+std::string RawMeaning::gloss() const {
+  if (!glossHasLabel) return std::string(synonyms[0]);
+  std::string gloss;
+  gloss.reserve(label.size() + 1 + synonyms[0].size());
+  gloss.append(label).append(1, ' ').append(synonyms[0]);
+  return gloss;
+}
 
 std::string lowerUtf8(std::string_view word) {
   // ASCII without capitals is its own lower case in every locale.
@@ -331,25 +340,49 @@ bool Thesaurus::Impl::isEntry(std::string_view utf8) const {
   return word && isFileEntry(*word);
 }
 
+int Thesaurus::Impl::lookupPlace(const std::string& fileWord) const {
+  // The core looks up the word up to its first NUL.
+  std::string_view word = fileWord.c_str();
+  if (!places_.empty()) {
+    std::uint64_t held = places_[probe(word, std::hash<std::string_view>()(word))];
+    if (held == 0) return -1;
+    std::size_t place = static_cast<std::size_t>((held & ~kPrintMask) - 1);
+    // Of a word the index repeats the table holds the first place, which bisecting
+    // need not find.
+    if (place + 1 == size() || wordvane_->entryWord(static_cast<int>(place + 1)) != word) {
+      return static_cast<int>(place);
+    }
+  }
+  return wordvane_->entryPlace(word.data(), static_cast<int>(word.size()));
+}
+
 bool Thesaurus::Impl::visitMeanings(std::string_view utf8,
                                     const std::function<bool(const RawMeaning&)>& visit) const {
   std::optional<std::string> word = toFile(utf8);
   if (!word || word->size() > static_cast<std::size_t>(INT32_MAX)) return false;
-  mentry* found = nullptr;
-  int count = wordvane_->Lookup(word->data(), static_cast<int>(word->size()), &found);
-  if (count == 0) return false;
-  MeaningList owner(*wordvane_, found, count);
-  for (int i = 0; i < count; ++i) {
-    const mentry& entry = found[i];
+  int place = lookupPlace(*word);
+  if (place < 0) return false;
+  EntryReader reader(*wordvane_, place);
+  if (reader.count() == 0) return false;
+  // Lines of many synonyms are rare: their views go to the heap.
+  constexpr int kInlineSynonyms = 64;
+  std::string_view inlineSynonyms[kInlineSynonyms];
+  std::vector<std::string_view> manySynonyms;
+  MeaningLine line;
+  for (int i = 0; i < reader.count(); ++i) {
     // A meaning line the data file ended before has nothing to show.
-    if (entry.nsyn == 0 || entry.gloss == nullptr) continue;
-    std::string_view gloss = entry.gloss;
-    std::string_view first = entry.synlist[0];
-    // The gloss is the label, a space and the first synonym, unless the core found that
-    // too long and kept the first synonym alone.
-    std::string_view label =
-        gloss.size() > first.size() ? gloss.substr(0, gloss.size() - first.size() - 1) : std::string_view();
-    if (!visit(RawMeaning{label, gloss, entry.synlist, entry.nsyn, static_cast<std::size_t>(i)})) break;
+    if (!reader.next(&line)) continue;
+    const std::string_view* synonyms = inlineSynonyms;
+    int count = splitFields(line.synonyms, inlineSynonyms, kInlineSynonyms);
+    if (count > kInlineSynonyms) {
+      manySynonyms.resize(static_cast<std::size_t>(count));
+      splitFields(line.synonyms, manySynonyms.data(), count);
+      synonyms = manySynonyms.data();
+    }
+    bool glossHasLabel = glossFitsLabel(line.label.size(), synonyms[0].size());
+    RawMeaning meaning{glossHasLabel ? line.label : std::string_view(), synonyms, count,
+                       static_cast<std::size_t>(i), glossHasLabel};
+    if (!visit(meaning)) break;
   }
   return true;
 }
@@ -383,7 +416,7 @@ bool Thesaurus::Impl::meanings(std::string_view utf8, std::vector<Meaning>* mean
       meaning.usage = std::move(sense.usage);
     }
     meaning.label = toUtf8(raw.label);
-    meaning.gloss = toUtf8(raw.gloss);
+    meaning.gloss = toUtf8(raw.gloss());
     for (int k = 0; k < raw.count; ++k) {
       RawSynonym synonym = raw.synonym(k);
       meaning.synonyms.push_back(Synonym{

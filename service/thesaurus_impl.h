@@ -28,14 +28,16 @@ struct RawSynonym {
   std::string_view kind;  // the note's text; empty for a synonym without one
 };
 struct RawMeaning {
-  std::string_view label;
-  std::string_view gloss;
-  const char* const* synonyms;  // `count` synonyms, each with its note, if any
+  std::string_view label;  // empty when the gloss leaves it out
+  const std::string_view* synonyms;  // `count` synonyms, each with its note, if any
   int count;
   std::size_t place;  // among the entry's meaning lines, counting those left out
+  bool glossHasLabel;  // the gloss is the label, a space and the first synonym, not that alone
 
   // Synonym k split from its note.
   RawSynonym synonym(int k) const;
+  // The gloss Lookup gives this meaning.
+  std::string gloss() const;
 };
 
 // `word` (UTF-8) lower-cased under the calling thread's culture.
@@ -88,6 +90,9 @@ class Thesaurus::Impl {
   void openSenses(const ThesaurusOptions& options, const ThesaurusFile& dataFile);
   // The place in the index of `fileWord` (file's character set), when it is an entry.
   std::optional<std::size_t> placeOf(const std::string& fileWord) const;
+  // The place in the index of the entry the core's Lookup reads for `fileWord`; -1 when
+  // it reads none.
+  int lookupPlace(const std::string& fileWord) const;
   // Fills places_, for an index in byte order.
   void hashPlaces();
   // The slot of places_ that holds `fileWord`, whose std::hash is `hash`, or the free slot

@@ -300,6 +300,35 @@ TEST(Thesaurus, OpensEveryRealPair) {
   }
 }
 
+// A meaning as its gloss and the text of each synonym.
+using Record = std::pair<std::string, std::vector<std::string>>;
+
+// The records the core's Lookup gives `word`, leaving out those of lines the data file
+// ended before.
+std::vector<Record> coreRecords(const Wordvane& core, const std::string& word) {
+  mentry* meanings = nullptr;
+  int count = core.Lookup(word.data(), static_cast<int>(word.size()), &meanings);
+  MeaningList owner(core, meanings, count);
+  std::vector<Record> records;
+  for (int i = 0; i < count; ++i) {
+    if (meanings[i].gloss == nullptr) continue;
+    records.emplace_back(meanings[i].gloss,
+                         std::vector<std::string>(meanings[i].synlist, meanings[i].synlist + meanings[i].nsyn));
+  }
+  return records;
+}
+
+// The records of the meanings of `found`.
+std::vector<Record> records(const std::vector<Entry>& found) {
+  std::vector<Record> records;
+  if (found.empty()) return records;
+  for (const Meaning& meaning : found[0].meanings) {
+    records.emplace_back(meaning.gloss, std::vector<std::string>());
+    for (const Synonym& synonym : meaning.synonyms) records.back().second.push_back(synonym.text);
+  }
+  return records;
+}
+
 // The service finds words by a table of the index's words, which would find what a
 // search of an index out of byte order cannot: there it finds exactly what the core's
 // lookup finds.
@@ -314,6 +343,8 @@ TEST(Thesaurus, FindsWhatTheCoreFindsInAnIndexOutOfOrder) {
   const Case cases[] = {
       {"in byte order", "UTF-8\n3\na|21\nb|6\nc|35\n", dat},
       {"out of byte order", "UTF-8\n3\nb|6\na|21\nc|35\n", dat},
+      // Bisecting finds the second "b", the table the first.
+      {"a word repeated", "UTF-8\n3\nb|6\nb|21\nc|37\n", "UTF-8\nb|1\n(noun)|bee\nb|1\n(noun)|bees\nc|1\n(noun)|sea\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -327,7 +358,52 @@ TEST(Thesaurus, FindsWhatTheCoreFindsInAnIndexOutOfOrder) {
       core.CleanUpAfterLookup(&meanings, count);
       EXPECT_EQ(th.contains(word), count > 0);
       EXPECT_EQ(th.lookup(word, false).empty(), count == 0);
+      EXPECT_EQ(records(th.lookup(word, false)), coreRecords(core, word));
     }
+  }
+}
+
+// The meanings the service reads are the records the core's Lookup builds from the same
+// lines, with the label the gloss shows.
+TEST(Thesaurus, ReadsTheMeaningsTheCoreReads) {
+  TempDir dir;
+  const std::string label198(190, 'L');  // with "(" ")": 192 bytes
+  const std::string first6(6, 'f');
+  const std::string manySynonyms = [] {
+    std::string line = "(verb)";
+    for (int k = 0; k < 100; ++k) line += "|s" + std::to_string(k);
+    return line;
+  }();
+  struct Case {
+    const char* name;
+    int count;                        // in the header
+    std::string lines;                // the meaning lines after it
+    std::vector<std::string> labels;  // of each meaning the service shows
+  };
+  const Case cases[] = {
+      {"labels and synonyms", 2, "(noun)|a|b c\n(adj)|d\n", {"(noun)", "(adj)"}},
+      {"no bar: an empty label and one synonym", 1, "lonely\n", {""}},
+      {"empty fields", 1, "(noun)||b|\n", {"(noun)"}},
+      {"CRLF line ends", 2, "(noun)|a\r\n(adj)|b\r\n", {"(noun)", "(adj)"}},
+      {"a NUL ends its line", 2, std::string("(noun)|a\0b|c\n(adj)|d\n", 22), {"(noun)", "(adj)"}},
+      {"gloss of 198 bytes keeps its label", 1, "(" + label198 + ")|" + first6 + "\n", {"(" + label198 + ")"}},
+      {"gloss of 199 bytes is the first synonym alone", 1, "(" + label198 + ")|" + first6 + "f\n", {""}},
+      {"more synonyms than a line usually has", 2, manySynonyms + "\n(noun)|x|y\n", {"(verb)", "(noun)"}},
+      {"a long line continues as the next", 2, "(noun)|" + std::string(20000, 'w') + "\n", {"", ""}},
+      {"the file ends before the last lines", 3, "(noun)|a\n", {"(noun)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThesaurusOptions options =
+        pairWithoutForms(dir, "UTF-8\n1\nw|6\n", "UTF-8\nw|" + std::to_string(c.count) + "\n" + c.lines);
+    Thesaurus th(options);
+    Wordvane core(options.idx.c_str(), options.dat.c_str());
+    std::vector<Entry> found = th.lookup("w", false);
+    ASSERT_EQ(found.size(), 1u);
+    std::vector<std::string> labels;
+    for (const Meaning& meaning : found[0].meanings) labels.push_back(meaning.label);
+    EXPECT_EQ(labels, c.labels);
+    EXPECT_EQ(records(found), coreRecords(core, "w"));
   }
 }
 

@@ -196,6 +196,13 @@ constexpr std::string_view kNonStandard[] = {"obscenity", "ethnic slur", "dispar
 
 bool startsUpper(std::string_view text) { return !text.empty() && text[0] >= 'A' && text[0] <= 'Z'; }
 
+// Where `tag` is among kInflectedTags; kNoTag when it is none of them.
+constexpr std::size_t kNoTag = std::size(kInflectedTags);
+std::size_t inflectedTagIndex(std::string_view tag) {
+  return static_cast<std::size_t>(std::find(std::begin(kInflectedTags), std::end(kInflectedTags), tag) -
+                                  std::begin(kInflectedTags));
+}
+
 }  // namespace
 
 bool Chooser::candidatesOf(std::string_view word, Candidates* candidates, bool useForms,
@@ -204,17 +211,33 @@ bool Chooser::candidatesOf(std::string_view word, Candidates* candidates, bool u
   if (wordClass == WordClass::kOther) return false;
   const WordForms* forms = impl_.forms();
   bool reached = false;
+  // A word the tagger reads as inflected may be an entry of its own and a form of
+  // another. A verb's entry holds the meanings of its base form, so an inflected verb
+  // takes the base it is a form of: "found" as a past tense is "find"'s, not the verb
+  // "found"; "fell" is "fall"'s. A plural or comparative takes the commoner of the two:
+  // "minutes" is "minute"'s. `ownCommonest` is the largest count among the meanings its
+  // own entry gives, while they are the candidates.
+  std::size_t inflectedTag = wordClass ? inflectedTagIndex(tag) : kNoTag;
+  bool formOfABase = inflectedTag < kInflectedVerbTags;
+  std::optional<std::uint32_t> ownCommonest;
   resolve(impl_, word, useForms, [&](const Resolved& resolved) {
     reached = true;
     if (resolved.how != How::kForms) {
       Wanted wanted;
       wanted.wordClass = wordClass;
       if (wordClass) wanted.labels = {labelOf(*wordClass)};
-      bool read = collect(resolved.entry, wanted, candidates);
-      // An entry of the word's own gives its candidates, however few; the next way is
-      // tried only when its meanings cannot be read, or have none of the word's part of
-      // speech ("running" as a verb reaches the verb meanings of "run").
-      return wordClass ? candidates->empty() : !read;
+      std::uint32_t commonest = 0;
+      bool weighed = inflectedTag != kNoTag;
+      bool read = collect(resolved.entry, wanted, candidates, weighed ? &commonest : nullptr);
+      // An entry of the word's own gives its candidates, however few, unless it is weighed
+      // against a base; the next way is tried only when its meanings cannot be read, or
+      // have none of the word's part of speech ("running" as a verb reaches the verb
+      // meanings of "run").
+      if (!wordClass) return !read;
+      if (candidates->empty()) return true;
+      if (!weighed) return false;
+      ownCommonest = commonest;
+      return true;
     }
     if (!forms->canInflect()) return false;
     Wanted wanted;
@@ -225,8 +248,19 @@ bool Chooser::candidatesOf(std::string_view word, Candidates* candidates, bool u
       // A form no word of that part of speech has ("copying" as a noun from "copy").
       if (wordClass && wanted.labels.empty()) return true;
     }
-    collect(resolved.entry, wanted, candidates);
-    if (candidates->empty()) return true;
+    if (ownCommonest) {
+      Candidates fromBase;
+      std::uint32_t commonest = 0;
+      collect(resolved.entry, wanted, &fromBase, &commonest);
+      if (!formOfABase && commonest <= *ownCommonest) return fromBase.empty();
+      // The base's meanings, even when none has a synonym to give: "fell" as a past
+      // tense is then left as it is, not replaced from the verb "fell" (cut down).
+      *candidates = std::move(fromBase);
+      if (candidates->empty()) return false;
+    } else {
+      collect(resolved.entry, wanted, candidates);
+      if (candidates->empty()) return true;
+    }
     candidates->inflection = {lowerUtf8(word), resolved.entry,
                               wordClass == WordClass::kNoun ? Candidates::Head::kLast : Candidates::Head::kFirst,
                               wordClass ? tagger_ : nullptr, wordClass ? tag : std::string_view()};
@@ -273,7 +307,7 @@ Chooser::EntryMeanings& Chooser::meaningsOf(std::string_view entry) const {
 }
 
 void Chooser::read(std::string_view entry, EntryMeanings* meanings) const {
-  meanings->registersRead = false;
+  meanings->sensesRead = false;
   meanings->meanings.clear();
   meanings->synonyms.clear();
   meanings->text.clear();
@@ -302,13 +336,15 @@ void Chooser::read(std::string_view entry, EntryMeanings* meanings) const {
   });
 }
 
-void Chooser::readRegisters(std::string_view entry, EntryMeanings* meanings) const {
-  meanings->registersRead = true;
-  if (options_.usage == Register::kAny) return;
-  // Only the usage labels are read: the register is all a choice needs of the senses.
-  impl_.usages(entry, &usages_);
+void Chooser::readSenses(std::string_view entry, EntryMeanings* meanings) const {
+  meanings->sensesRead = true;
+  // Only the counts and usage labels are read: all a choice needs of the senses.
+  impl_.briefs(entry, &briefs_);
   for (EntryMeanings::Meaning& meaning : meanings->meanings) {
-    meaning.leftOut = meaning.place < usages_.size() && leftOut(usages_[meaning.place]);
+    if (meaning.place >= briefs_.size()) continue;
+    const SenseBrief& brief = briefs_[meaning.place];
+    meaning.count = brief.count;
+    meaning.leftOut = leftOut(brief.usage);
   }
 }
 
@@ -321,7 +357,8 @@ bool Chooser::fits(EntryMeanings& meanings, std::size_t k, WordClass wanted) con
   return part == WordClass::kOther || part == wanted;
 }
 
-bool Chooser::collect(std::string_view entry, const Wanted& wanted, Candidates* candidates) const {
+bool Chooser::collect(std::string_view entry, const Wanted& wanted, Candidates* candidates,
+                      std::uint32_t* commonest) const {
   EntryMeanings& meanings = meaningsOf(entry);
   const std::vector<std::string_view>& labels = wanted.labels;
   // Multi-word synonyms take an inflection only at a head the part of speech tells.
@@ -335,8 +372,10 @@ bool Chooser::collect(std::string_view entry, const Wanted& wanted, Candidates* 
     std::size_t first = begin;
     begin = end;
     if (!labels.empty() && std::find(labels.begin(), labels.end(), meaning.label) == labels.end()) continue;
-    if (!meanings.registersRead) readRegisters(entry, &meanings);
+    bool sensesWanted = options_.usage != Register::kAny || commonest != nullptr;
+    if (!meanings.sensesRead && sensesWanted) readSenses(entry, &meanings);
     if (meaning.leftOut) continue;
+    if (commonest != nullptr) *commonest = std::max(*commonest, meaning.count);
     candidates->startMeaning();
     // The synonyms mostly of the part of speech wanted, when there are any; else all.
     std::size_t fitting = 0;

@@ -152,7 +152,10 @@ class Chooser {
       std::string label;
       std::uint32_t place;        // among the entry's meaning lines
       std::uint32_t synonymsEnd;  // where its synonyms end among `synonyms`
-      bool leftOut = false;       // known once `registersRead`
+      // Known once `sensesRead`: its count in the sense-tagged corpus, and whether its
+      // register is left out.
+      std::uint32_t count = 0;
+      bool leftOut = false;
     };
     struct Synonym {
       std::uint32_t textEnd;  // where its text ends in `text`
@@ -161,9 +164,9 @@ class Chooser {
       std::uint8_t commonest = kUnknownPart;
     };
     bool found = false;  // the entry exists and its meanings could be read
-    // The registers come from the senses file, read only when a meaning of the part of
-    // speech wanted is there to be left out or not.
-    bool registersRead = false;
+    // The counts and registers come from the senses file, read only when a meaning of
+    // the part of speech wanted is there to be left out or weighed.
+    bool sensesRead = false;
     std::vector<Meaning> meanings;
     std::vector<Synonym> synonyms;
     std::string text;
@@ -177,10 +180,12 @@ class Chooser {
   // The meanings of the entry `entry`, read on its first call.
   EntryMeanings& meaningsOf(std::string_view entry) const;
   void read(std::string_view entry, EntryMeanings* meanings) const;
-  void readRegisters(std::string_view entry, EntryMeanings* meanings) const;
+  void readSenses(std::string_view entry, EntryMeanings* meanings) const;
   // Adds the allowed synonyms of the entry `entry` to `*candidates`, from the meanings
-  // `wanted` names. False when `entry` is no entry.
-  bool collect(std::string_view entry, const Wanted& wanted, Candidates* candidates) const;
+  // `wanted` names; with `commonest`, the largest count among the meanings taken. False
+  // when `entry` is no entry.
+  bool collect(std::string_view entry, const Wanted& wanted, Candidates* candidates,
+               std::uint32_t* commonest = nullptr) const;
   // Whether synonym k of `meanings` is mostly of the part of speech wanted, or of none.
   bool fits(EntryMeanings& meanings, std::size_t k, WordClass wanted) const;
   // True when a meaning with these usage labels (separated by '|') is of a register the
@@ -194,7 +199,7 @@ class Chooser {
   static constexpr std::size_t kEntriesBudget = 8 * 1024 * 1024;
   mutable WordCache<EntryMeanings> entries_{kEntriesBudget};
   mutable EntryMeanings reading_;  // the entry being read
-  mutable std::vector<std::string> usages_;  // of the entry being read, from the senses file
+  mutable std::vector<SenseBrief> briefs_;  // of the entry being read, from the senses file
 };
 
 // ## Case forms

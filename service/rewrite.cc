@@ -30,10 +30,8 @@ constexpr wchar_t kRightQuote = 0x2019;  // the typographic apostrophe
 // cut there, so that a text without sentence ends (a 72 MB line) streams in bounded
 // memory.
 constexpr std::size_t kMaxHeld = 1 << 20;
-// The Penn tags of inflections, by which a synonym's form is chosen, and the word cache's
-// kinds: 0 for an untagged word, 1 + the class for a tagged one, then one for each of
-// these.
-constexpr std::string_view kInflectedTags[] = {"VBD", "VBN", "VBZ", "VBG", "NNS", "JJR", "JJS", "RBR", "RBS"};
+// The word cache's kinds: 0 for an untagged word, 1 + the class for a tagged one, then
+// one for each of kInflectedTags, by which a synonym's form is chosen.
 constexpr int kClassKinds = 1 + static_cast<int>(WordClass::kOther) + 1;
 
 bool isMultibyte(const std::string& charset) {

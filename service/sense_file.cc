@@ -314,16 +314,16 @@ bool SenseFile::read(std::size_t i, std::string_view word, SenseEntry* entry) co
   return false;
 }
 
-bool SenseFile::usages(std::size_t i, std::string_view word, std::vector<std::string>* usages) const {
-  usages->clear();
+bool SenseFile::briefs(std::size_t i, std::string_view word, std::vector<SenseBrief>* briefs) const {
+  briefs->clear();
   std::string block;
   if (!readBlock(i, &block)) return false;
   std::uint64_t total = 0;
-  bool parsed = parseBlock(block, word, &total, [usages](std::uint32_t, std::string_view usage, std::string_view) {
-    usages->emplace_back(usage);
+  bool parsed = parseBlock(block, word, &total, [briefs](std::uint32_t count, std::string_view usage, std::string_view) {
+    briefs->push_back(SenseBrief{count, std::string(usage)});
     return true;
   });
-  if (!parsed) usages->clear();
+  if (!parsed) briefs->clear();
   return parsed;
 }
 

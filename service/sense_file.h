@@ -35,6 +35,12 @@ struct SenseText {
   std::vector<std::string> usage;
 };
 
+// What a choice of meaning needs of one meaning line: how common it is and its register.
+struct SenseBrief {
+  std::uint32_t count = 0;
+  std::string usage;  // the USAGE field: its labels separated by '|'
+};
+
 // The senses of one entry, a SenseText for each of its meaning lines in the data file's order.
 struct SenseEntry {
   std::string word;  // as the index has it
@@ -88,9 +94,9 @@ class SenseFile {
   // `*entry` left empty, when its block cannot be read, is damaged or names another word.
   // Safe to call from several threads at once.
   bool read(std::size_t i, std::string_view word, SenseEntry* entry) const;
-  // The USAGE field of each of entry `i`'s meaning lines (its labels separated by '|'),
-  // for a reader that needs no definitions: false and empty as read() is.
-  bool usages(std::size_t i, std::string_view word, std::vector<std::string>* usages) const;
+  // The COUNT and USAGE of each of entry `i`'s meaning lines, for a reader that needs no
+  // definitions: false and empty as read() is.
+  bool briefs(std::size_t i, std::string_view word, std::vector<SenseBrief>* briefs) const;
   // Entry `i`'s TOTAL, read from its block's first line alone (completions rank many
   // entries by it); 0 when that line cannot be read, is damaged or names another word.
   // Safe to call from several threads at once.

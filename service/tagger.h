@@ -50,6 +50,13 @@ enum class WordClass : std::uint8_t {
 // "noun", "verb", "adj", "adv" or "other": the thesaurus's label without parentheses.
 const char* wordClassName(WordClass wordClass);
 
+// The Penn tags of an inflected word: first a verb's past tense, past participle, third
+// person and gerund, then a noun's plural and an adjective's and adverb's comparative and
+// superlative.
+inline constexpr std::string_view kInflectedTags[] = {"VBD", "VBN", "VBZ", "VBG", "NNS",
+                                                      "JJR", "JJS", "RBR", "RBS"};
+constexpr std::size_t kInflectedVerbTags = 4;
+
 // The tag of one token.
 struct TokenTag {
   // The Penn Treebank tag ("NN", "VBZ", "JJ", "PRP$", "." ...), a NUL-terminated string

@@ -395,12 +395,12 @@ bool Thesaurus::Impl::senses(std::string_view utf8, SenseEntry* senses) const {
   return place && senses_->read(*place, *word, senses);
 }
 
-bool Thesaurus::Impl::usages(std::string_view utf8, std::vector<std::string>* usages) const {
-  usages->clear();
+bool Thesaurus::Impl::briefs(std::string_view utf8, std::vector<SenseBrief>* briefs) const {
+  briefs->clear();
   if (senses_ == nullptr) return false;
   std::optional<std::string> word = toFile(utf8);
   std::optional<std::size_t> place = word ? placeOf(*word) : std::nullopt;
-  return place && senses_->usages(*place, *word, usages);
+  return place && senses_->briefs(*place, *word, briefs);
 }
 
 bool Thesaurus::Impl::meanings(std::string_view utf8, std::vector<Meaning>* meanings) const {

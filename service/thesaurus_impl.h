@@ -65,9 +65,9 @@ class Thesaurus::Impl {
   // What each meaning line of the exact entry `utf8` means, from the senses file; false,
   // with `*senses` empty, when there is none or the entry has no block there.
   bool senses(std::string_view utf8, SenseEntry* senses) const;
-  // The usage labels of each meaning line of the exact entry `utf8`, as
-  // SenseFile::usages() gives them; false and empty as senses() is.
-  bool usages(std::string_view utf8, std::vector<std::string>* usages) const;
+  // The count and usage labels of each meaning line of the exact entry `utf8`, as
+  // SenseFile::briefs() gives them; false and empty as senses() is.
+  bool briefs(std::string_view utf8, std::vector<SenseBrief>* briefs) const;
 
   const WordForms* forms() const { return forms_.get(); }
 

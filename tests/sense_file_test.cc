@@ -149,16 +149,18 @@ TEST(SenseFile, UsagesAreThoseOfTheWholeRead) {
     c.edit(&text);
     dir.write("x.senses", text);
     SenseFile file(dir.file("x.senses"), 3, [&](std::size_t i) { return words[i]; }, 99);
-    std::vector<std::string> usages{"left from before"};
-    EXPECT_EQ(file.usages(c.entry, c.word, &usages), !c.usages.empty());
-    EXPECT_EQ(usages, c.usages);
+    std::vector<SenseBrief> briefs{SenseBrief{7, "left from before"}};
+    EXPECT_EQ(file.briefs(c.entry, c.word, &briefs), !c.usages.empty());
     SenseEntry read;
     EXPECT_EQ(file.read(c.entry, c.word, &read), !c.usages.empty());
     ASSERT_EQ(read.senses.size(), c.usages.size());
+    ASSERT_EQ(briefs.size(), c.usages.size());
     for (std::size_t k = 0; k < c.usages.size(); ++k) {
       std::string joined;
       for (const std::string& label : read.senses[k].usage) joined += (joined.empty() ? "" : "|") + label;
       EXPECT_EQ(joined, c.usages[k]);
+      EXPECT_EQ(briefs[k].usage, c.usages[k]);
+      EXPECT_EQ(briefs[k].count, read.senses[k].count);
     }
   }
 }

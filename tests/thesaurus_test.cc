@@ -1072,6 +1072,45 @@ TEST(Chooser, InflectsAsTheTagInItsSentenceSays) {
   }
 }
 
+// A word that is an entry of its own and a form of another weighs the two by the part of
+// speech the tagger gives it: an inflected verb is a form of its base ("found" as a past
+// tense is "find"'s); a plural noun draws from the commoner of the two ("minutes" from
+// "minute", "means" from itself). Without a part of speech the word's own entry holds.
+TEST(Chooser, WeighsAWordsOwnEntryAgainstItsBase) {
+  struct Case {
+    const char* word;
+    std::optional<WordClass> wordClass;
+    const char* tag;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {"found", WordClass::kVerb, "VBD", {"discovered", "detected"}, {"established", "set up", "launched"}},
+      {"found", WordClass::kVerb, "VBP", {"establish", "set up"}, {"discovered"}},
+      {"found", std::nullopt, "", {"establish", "set up"}, {"discovered"}},
+      {"minutes", WordClass::kNoun, "NNS", {"moments"}, {"transactions", "proceedings"}},
+      {"means", WordClass::kNoun, "NNS", {"agency"}, {"mean values"}},
+  };
+  ReplacementOptions options;
+  options.sense = Sense::kAny;
+  Chooser chooser(english(), options, &Tagger::shared());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.word) + " " + c.tag);
+    Candidates candidates;
+    chooser.candidatesOf(c.word, &candidates, true, c.wordClass, c.tag);
+    std::set<std::string> forms;
+    candidates.forEach(chooser.forms(), [&](std::size_t, std::string_view form) { forms.emplace(form); });
+    for (const std::string& form : c.present) EXPECT_EQ(forms.count(form), 1u) << form;
+    for (const std::string& form : c.absent) EXPECT_EQ(forms.count(form), 0u) << form;
+  }
+  // With the commonest sense alone, a past tense whose base's commonest meaning has no
+  // synonym is left as it is rather than replaced from its own entry ("fell": cut down).
+  Chooser first(english(), ReplacementOptions{}, &Tagger::shared());
+  Candidates fell;
+  first.candidatesOf("fell", &fell, true, WordClass::kVerb, "VBD");
+  EXPECT_TRUE(fell.empty());
+}
+
 // The language server's quick fixes: every candidate the rewrite could draw, in order.
 TEST(Replacements, FollowTheRewritesForms) {
   ReplacementOptions options;

@@ -112,7 +112,6 @@ class Rewriter::Engine {
     out_ = out;
     scan(held_, true);
     held_.clear();
-    endWord();
     if (stream_ != nullptr) cutSentence();
     sentenceStart_ = true;
     newline_ = false;
@@ -127,8 +126,12 @@ class Rewriter::Engine {
   }
 
   // Takes the characters of `text`; returns how many bytes it took. Without `end`, a
-  // character cut off at the end is left for the next call.
+  // character cut off at the end is left for the next call, and so is a word that may go
+  // on there: it is read again whole, so that no word is copied before it ends. What lies
+  // between words is not copied as it is read either, but in one run up to the next word.
   std::size_t scan(std::string_view text, bool end) {
+    text_ = text;
+    runBegin_ = 0;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t size = text.size();
     std::size_t i = 0;
@@ -140,14 +143,14 @@ class Rewriter::Engine {
           // Of ASCII letters, the capitals are those up to 'Z'.
           std::size_t capitals = p[i] <= 'Z' ? 1 : 0;
           for (; j < size && isAsciiLetter(p[j]); ++j) capitals += p[j] <= 'Z' ? 1 : 0;
-          letters(text.substr(i, j - i), capitals);
+          letters(i, j, capitals);
           i = j;
           continue;
         }
         if (p[i] != '\'') {
           while (j < size && p[j] < 0x80 && !isLetter(p[j]) && p[j] != '\'') ++j;
-          others(text.substr(i, j - i));
-          i = j;
+          endWord();
+          for (; i < j; ++i) note(static_cast<wchar_t>(p[i]));
           continue;
         }
       }
@@ -166,20 +169,29 @@ class Rewriter::Engine {
         length = byteChar_[p[i]] < 0 ? -1 : 1;
         wide = static_cast<wchar_t>(byteChar_[p[i]]);
       }
-      std::size_t taken = length > 0 ? static_cast<std::size_t>(length) : 1;
-      std::string_view bytes = text.substr(i, taken);
+      std::size_t next = i + (length > 0 ? static_cast<std::size_t>(length) : 1);
       if (length > 0 && isLetter(wide)) {
-        letter(bytes, wide);
-      } else if (length > 0 && (wide == kApostrophe || wide == kRightQuote) && inWord() &&
-                 apostrophe_.empty()) {
+        takeApostrophe();
+        appendToWord(i, next, wide);
+      } else if (length > 0 && (wide == kApostrophe || wide == kRightQuote) && inWord() && !apostropheOpen_) {
         // Part of the word only when a letter follows: "don't", "Licensor's".
-        apostrophe_.assign(bytes);
+        apostropheOpen_ = true;
+        apostropheEnd_ = next;
         apostropheChar_ = wide;
       } else {
-        other(bytes, length > 0 ? wide : L'\uFFFD');
+        endWord();
+        note(length > 0 ? wide : L'\uFFFD');
       }
-      i += taken;
+      i = next;
     }
+    if (end) {
+      endWord();
+    } else if (wordOpen_) {
+      i = wordBegin_;
+      clearWord();
+      apostropheOpen_ = false;
+    }
+    keep(text.substr(runBegin_, i - runBegin_));
     return i;
   }
 
@@ -200,69 +212,62 @@ class Rewriter::Engine {
     return size < kLongest && !end ? 0 : -1;
   }
 
-  bool inWord() const { return !wordBytes_.empty() || longWord_; }
+  bool inWord() const { return wordOpen_ || longWord_; }
 
   // An apostrophe held after the word is part of it, now that a letter follows.
   void takeApostrophe() {
-    if (apostrophe_.empty()) return;
-    appendToWord(apostrophe_, apostropheChar_);
-    apostrophe_.clear();
+    if (!apostropheOpen_) return;
+    apostropheOpen_ = false;
+    appendToWord(wordEnd_, apostropheEnd_, apostropheChar_);
   }
 
-  void letter(std::string_view bytes, wchar_t wide) {
+  // The ASCII letters from `begin` to `end` of the text, `capitals` of them capitals.
+  void letters(std::size_t begin, std::size_t end, std::size_t capitals) {
     takeApostrophe();
-    appendToWord(bytes, wide);
-  }
-
-  // A run of ASCII letters, `capitals` of them capitals.
-  void letters(std::string_view run, std::size_t capitals) {
-    takeApostrophe();
-    if (!longWord_ && wordBytes_.size() + run.size() <= kMaxWord) {
-      if (wordBytes_.empty()) firstUpper_ = run[0] <= 'Z';
-      wordBytes_.append(run);
-      upperCount_ += capitals;
-      letterCount_ += run.size();
-      lastChars_[0] = run.size() > 1 ? static_cast<wchar_t>(run[run.size() - 2]) : lastChars_[1];
-      lastChars_[1] = static_cast<wchar_t>(run.back());
+    if (longWord_) return;
+    if (!wordOpen_) {
+      wordOpen_ = true;
+      wordBegin_ = begin;
+      firstUpper_ = text_[begin] <= 'Z';
+    }
+    if (end - wordBegin_ > kMaxWord) {
+      goLong();
       return;
     }
-    for (char c : run) appendToWord(std::string_view(&c, 1), static_cast<wchar_t>(c));
+    wordEnd_ = end;
+    upperCount_ += capitals;
+    letterCount_ += end - begin;
+    lastChars_[0] = end - begin > 1 ? static_cast<wchar_t>(text_[end - 2]) : lastChars_[1];
+    lastChars_[1] = static_cast<wchar_t>(text_[end - 1]);
   }
 
-  // A run of ASCII characters that are neither letters nor apostrophes.
-  void others(std::string_view run) {
-    endWord();
-    emit(run);
-    for (char c : run) note(static_cast<wchar_t>(c));
-  }
-
-  void appendToWord(std::string_view bytes, wchar_t wide) {
-    if (!longWord_ && wordBytes_.size() + bytes.size() <= kMaxWord) {
-      bool upper = isUpper(wide);
-      if (wordBytes_.empty()) firstUpper_ = upper;
-      wordBytes_.append(bytes);
-      if (isLetter(wide)) {
-        ++letterCount_;
-        upperCount_ += upper ? 1 : 0;
-      }
-      lastChars_[0] = lastChars_[1];
-      lastChars_[1] = wide;
+  // The character from `begin` to `end` of the text, `wide`, joins the word.
+  void appendToWord(std::size_t begin, std::size_t end, wchar_t wide) {
+    if (longWord_) return;
+    bool upper = isUpper(wide);
+    if (!wordOpen_) {
+      wordOpen_ = true;
+      wordBegin_ = begin;
+      firstUpper_ = upper;
+    }
+    if (end - wordBegin_ > kMaxWord) {
+      goLong();
       return;
     }
-    // Letters past the longest word that is looked up: the word so far and the rest of
-    // it go out as they are.
-    if (!longWord_) {
-      emit(wordBytes_);
-      clearWord();
-      longWord_ = true;
+    wordEnd_ = end;
+    if (isLetter(wide)) {
+      ++letterCount_;
+      upperCount_ += upper ? 1 : 0;
     }
-    emit(bytes);
+    lastChars_[0] = lastChars_[1];
+    lastChars_[1] = wide;
   }
 
-  void other(std::string_view bytes, wchar_t wide) {
-    endWord();
-    emit(bytes);
-    note(wide);
+  // Letters past the longest word that is looked up: the word so far and the rest of it
+  // go out as they are, with what lies between words.
+  void goLong() {
+    clearWord();
+    longWord_ = true;
   }
 
   // Where sentences start: after '.', '!' or '?', and after an empty line.
@@ -278,26 +283,29 @@ class Rewriter::Engine {
     }
   }
 
-  // Ends the word at hand, if any; an apostrophe held after it was no part of it.
+  // Ends the word at hand, if any; an apostrophe held after it was no part of it, and
+  // starts what follows it.
   void endWord() {
-    if (inWord()) {
-      if (longWord_) {
-        longWord_ = false;
-      } else if (stream_ != nullptr) {
-        holdWord();
-        clearWord();
+    apostropheOpen_ = false;
+    if (!inWord()) return;
+    if (wordOpen_) {
+      std::string_view gap = text_.substr(runBegin_, wordBegin_ - runBegin_);
+      std::string_view word = text_.substr(wordBegin_, wordEnd_ - wordBegin_);
+      runBegin_ = wordEnd_;
+      if (stream_ != nullptr) {
+        holdWord(gap, word);
       } else {
-        HeldWord word{0, wordBytes_.size(), caseFormOf(letterCount_, upperCount_, firstUpper_),
-                      sentenceStart_, possessiveEndingOf()};
-        std::string_view replacement = replacementOf(wordBytes_, word, nullptr);
-        out_->append(replacement.empty() ? std::string_view(wordBytes_) : replacement);
-        clearWord();
+        out_->append(gap);
+        HeldWord held{0, word.size(), caseFormOf(letterCount_, upperCount_, firstUpper_), sentenceStart_,
+                      possessiveEndingOf()};
+        std::string_view replacement = replacementOf(word, held, nullptr);
+        out_->append(replacement.empty() ? word : replacement);
       }
-      sentenceStart_ = false;
-      newline_ = false;
+      clearWord();
     }
-    emit(apostrophe_);
-    apostrophe_.clear();
+    longWord_ = false;
+    sentenceStart_ = false;
+    newline_ = false;
   }
 
   // What a word needs to know of where it stands, and where its bytes are while its
@@ -364,7 +372,7 @@ class Rewriter::Engine {
   // ## Sentences held for their tags
 
   // Bytes that go out: at once, or, while the tagger reads the sentence, held with it.
-  void emit(std::string_view bytes) {
+  void keep(std::string_view bytes) {
     if (stream_ == nullptr) {
       out_->append(bytes);
       return;
@@ -378,39 +386,45 @@ class Rewriter::Engine {
     pending_.append(bytes);
   }
 
-  // The word at hand joins the held sentence, and its token the tagger's.
-  void holdWord() {
-    tellGap();
-    if (pending_.size() + wordBytes_.size() > kMaxHeld) cutSentence();
-    heldWords_.push_back(HeldWord{pending_.size(), wordBytes_.size(),
+  // The word at hand, after `gap`, joins the held sentence, and its token the tagger's.
+  void holdWord(std::string_view gap, std::string_view word) {
+    if (pending_.size() + gap.size() + word.size() <= kMaxHeld) {
+      // The gap and the word lie side by side in the text: one copy takes both.
+      pending_.append(gap.data(), gap.size() + word.size());
+      tellGap(pending_.size() - word.size());
+    } else {
+      keep(gap);
+      tellGap(pending_.size());
+      if (pending_.size() + word.size() > kMaxHeld) cutSentence();
+      pending_.append(word);
+    }
+    heldWords_.push_back(HeldWord{pending_.size() - word.size(), word.size(),
                                    caseFormOf(letterCount_, upperCount_, firstUpper_), sentenceStart_,
                                    possessiveEndingOf()});
-    pending_.append(wordBytes_);
     gapBegin_ = pending_.size();
     // A word that does not convert is told as it is: the tagger takes it for one it
     // does not know.
     token_.clear();
-    bool converted = !utf8_ && toUtf8_->convert(wordBytes_, &token_);
-    if (tell(converted ? std::string_view(token_) : std::string_view(wordBytes_), heldWords_.size() - 1)) {
-      writeSentence();
-    }
+    bool converted = !utf8_ && toUtf8_->convert(word, &token_);
+    if (tell(converted ? std::string_view(token_) : word, heldWords_.size() - 1)) writeSentence();
   }
 
-  // The tokens of what lies between the last word and the next, as the tagger cuts a
+  // The tokens of what lies between the last word and `gapEnd`, as the tagger cuts a
   // text: runs of what is not white space, and a blank line, which ends a sentence.
-  void tellGap() {
-    if (gapBegin_ == pending_.size()) return;
+  void tellGap(std::size_t gapEnd) {
+    if (gapBegin_ == gapEnd) return;
+    std::string_view held = std::string_view(pending_).substr(gapBegin_, gapEnd - gapBegin_);
+    gapBegin_ = gapEnd;
+    // One blank, the commonest gap, is no token.
+    if (held.size() == 1 && held[0] == ' ') return;
     // In UTF-8 the gap is read where it is held, until a sentence goes out with it.
     bool inPending = utf8_;
-    std::string_view gap;
-    if (inPending) {
-      gap = std::string_view(pending_).substr(gapBegin_);
-    } else {
+    std::string_view gap = held;
+    if (!inPending) {
       gap_.clear();
-      if (!toUtf8_->convert(std::string_view(pending_).substr(gapBegin_), &gap_)) gap_.clear();
+      if (!toUtf8_->convert(held, &gap_)) gap_.clear();
       gap = gap_;
     }
-    gapBegin_ = pending_.size();
     auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
     while (!gap.empty()) {
       std::size_t end = 1;
@@ -445,7 +459,7 @@ class Rewriter::Engine {
 
   // Ends the held sentence here, though it has not ended, to bound what is held.
   void cutSentence() {
-    tellGap();
+    tellGap(pending_.size());
     if (stream_->finish()) {
       writeSentence();
     } else {
@@ -493,7 +507,7 @@ class Rewriter::Engine {
   }
 
   void clearWord() {
-    wordBytes_.clear();
+    wordOpen_ = false;
     letterCount_ = 0;
     upperCount_ = 0;
     firstUpper_ = false;
@@ -515,15 +529,26 @@ class Rewriter::Engine {
   StopWords stopWords_;
 
   std::string* out_ = nullptr;
-  std::string held_;  // bytes not yet scanned: a character cut at a piece's end
-  std::string wordBytes_;
+  // Bytes not yet taken: a character cut at a piece's end, or a word that may go on in
+  // the next piece.
+  std::string held_;
+  // The text scan() reads, valid while it reads it, and where in it the bytes not yet
+  // kept or written begin.
+  std::string_view text_;
+  std::size_t runBegin_ = 0;
+  // The word at hand, where it lies in text_, unless it is too long to be looked up.
+  bool wordOpen_ = false;
+  std::size_t wordBegin_ = 0;
+  std::size_t wordEnd_ = 0;
   // What the word's case form and ending need to know of its characters.
   std::size_t letterCount_ = 0;
   std::size_t upperCount_ = 0;
   bool firstUpper_ = false;
   wchar_t lastChars_[2] = {};
   bool longWord_ = false;
-  std::string apostrophe_;  // an apostrophe after a word, until the next character
+  // An apostrophe after a word, until the next character: where it ends in text_.
+  bool apostropheOpen_ = false;
+  std::size_t apostropheEnd_ = 0;
   wchar_t apostropheChar_ = 0;
   bool sentenceStart_ = true;
   bool newline_ = false;  // the last character that was no blank was a line end

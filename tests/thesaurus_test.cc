@@ -557,6 +557,57 @@ TEST(Rewrite, PiecesGiveTheWholeResult) {
   EXPECT_EQ(Rewriter(english(), none, Random(1)).rewrite(text), text);
 }
 
+// A word is read again when a piece ends inside it, a word too long to look up goes out
+// as it is read, and a sentence is cut where the bytes held reach their bound: pieces cut
+// anywhere in these still give the whole text's result.
+TEST(Rewrite, PiecesGiveTheWholeResultAtTheLimits) {
+  auto letters = [](std::size_t count) {
+    std::string word;
+    for (std::size_t i = 0; i < count; ++i) word += static_cast<char>('a' + i % 7);
+    return word;
+  };
+  std::string longest;  // words of about the longest looked up, an apostrophe in some
+  for (std::size_t size : {254, 255, 256, 257, 300}) {
+    longest += "houses " + letters(size) + " jump " + letters(size / 2) + "'" + letters(size - size / 2) +
+               "\xE2\x80\x99s quickly. ";
+  }
+  std::string unending;  // over a megabyte in fewer tokens than a sentence may have
+  for (int i = 0; i < 30; ++i) unending += letters(50000) + " houses' jump, ";
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string charset;
+    bool pos;
+    std::vector<std::size_t> pieces;
+  };
+  const Case cases[] = {
+      {"words about the longest", longest, "", true, {1, 2, 5, 64}},
+      {"words about the longest, by form", longest, "", false, {1, 3}},
+      {"a sentence past the bytes held", unending, "", true, {7, 4093, 65536}},
+      {"Latin-2", latin2("Dvořák's cafés jump; houses' gate's. ") + letters(260) + " houses", "ISO8859-2",
+       true, {1, 2, 3}},
+      {"EUC-JP", "\xC6\xFC\xCB\xDC houses\xA1\xA2jump \xC6\xFC" + letters(256) + "\xCB\xDC houses.", "EUC-JP",
+       true, {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RewriteOptions options;
+    options.sense = Sense::kAny;
+    options.related = true;
+    options.charset = c.charset;
+    options.pos = c.pos;
+    std::string whole = Rewriter(english(), options, Random(5)).rewrite(c.text);
+    EXPECT_NE(whole, c.text);
+    for (std::size_t piece : c.pieces) {
+      Rewriter rewriter(english(), options, Random(5));
+      std::string out;
+      for (std::size_t at = 0; at < c.text.size(); at += piece) rewriter.write(c.text.substr(at, piece), &out);
+      rewriter.finish(&out);
+      EXPECT_TRUE(out == whole) << "pieces of " << piece;
+    }
+  }
+}
+
 // The synonyms of `word`'s meanings labelled `label`, in every entry it reaches.
 std::set<std::string> synonymsOfPart(const std::string& word, const std::string& label) {
   std::set<std::string> synonyms;

@@ -291,9 +291,9 @@ void Thesaurus::Impl::hashPlaces() {
   std::size_t entries = size();
   // Out of byte order, the search finds what bisecting it finds, which a table would not.
   for (std::size_t i = 1; i < entries; ++i) {
-    if (std::strcmp(wordvane_->entryWord(static_cast<int>(i - 1)), wordvane_->entryWord(static_cast<int>(i))) > 0) {
-      return;
-    }
+    int order = std::strcmp(wordvane_->entryWord(static_cast<int>(i - 1)), wordvane_->entryWord(static_cast<int>(i)));
+    if (order > 0) return;
+    repeatsWords_ = repeatsWords_ || order == 0;
   }
   std::size_t slots = 16;
   while (slots < entries + entries / 2) slots *= 2;
@@ -312,11 +312,14 @@ std::size_t Thesaurus::Impl::probe(std::string_view fileWord, std::uint64_t hash
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     std::uint64_t held = places_[slot];
     if (held == 0) return slot;
-    if ((held & kPrintMask) == (hash & kPrintMask) &&
-        wordvane_->entryWord(static_cast<int>((held & ~kPrintMask) - 1)) == fileWord) {
-      return slot;
-    }
+    if ((held & kPrintMask) == (hash & kPrintMask) && entryIs((held & ~kPrintMask) - 1, fileWord)) return slot;
   }
+}
+
+bool Thesaurus::Impl::entryIs(std::size_t place, std::string_view word) const {
+  // Read no further than the word: an entry that is longer differs at its length.
+  const char* entry = wordvane_->entryWord(static_cast<int>(place));
+  return std::strncmp(entry, word.data(), word.size()) == 0 && entry[word.size()] == '\0';
 }
 
 std::optional<std::size_t> Thesaurus::Impl::placeOf(const std::string& fileWord) const {
@@ -349,7 +352,7 @@ int Thesaurus::Impl::lookupPlace(const std::string& fileWord) const {
     std::size_t place = static_cast<std::size_t>((held & ~kPrintMask) - 1);
     // Of a word the index repeats the table holds the first place, which bisecting
     // need not find.
-    if (place + 1 == size() || wordvane_->entryWord(static_cast<int>(place + 1)) != word) {
+    if (!repeatsWords_ || place + 1 == size() || !entryIs(place + 1, word)) {
       return static_cast<int>(place);
     }
   }

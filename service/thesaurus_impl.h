@@ -93,6 +93,8 @@ class Thesaurus::Impl {
   // The place in the index of the entry the core's Lookup reads for `fileWord`; -1 when
   // it reads none.
   int lookupPlace(const std::string& fileWord) const;
+  // Whether the index's entry at `place` is `word`, which holds no NUL.
+  bool entryIs(std::size_t place, std::string_view word) const;
   // Fills places_, for an index in byte order.
   void hashPlaces();
   // The slot of places_ that holds `fileWord`, whose std::hash is `hash`, or the free slot
@@ -109,6 +111,7 @@ class Thesaurus::Impl {
   // beside 1 + the entry's place, 0 for a free slot. Empty when the index is out of
   // byte order.
   std::vector<std::uint64_t> places_;
+  bool repeatsWords_ = false;  // the index has a word twice or more
   static constexpr std::uint64_t kPrintMask = 0xFFFFFFFF00000000ull;
   std::optional<Converter> toFile_;
   std::optional<Converter> toUtf8_;

@@ -41,7 +41,7 @@ ReplacementOptions ReplacementOptions::forWordAlone() {
 
 void Candidates::clear() {
   ofStem = false;
-  inflection = InflectedFrom{};
+  inflection_.reset();
   ends_.clear();
   meanings_ = 0;
   text_.clear();
@@ -60,8 +60,10 @@ void Candidates::addSynonym(std::string_view synonym) {
   ++ends_[meanings_ - 1];
 }
 
+void Candidates::inflectFrom(InflectedFrom from) { inflection_ = std::make_shared<const InflectedFrom>(std::move(from)); }
+
 std::string_view Candidates::draw(Random* random, const WordForms* forms) {
-  if (inflection.word.empty()) return synonym(drawAmongAll(random));
+  if (inflection_ == nullptr) return synonym(drawAmongAll(random));
   if (forms_.empty()) {
     forms_.resize(ends_.size() - meanings_);
     formsMissing_ = 0;
@@ -82,15 +84,13 @@ std::size_t Candidates::drawAmongAll(Random* random) const {
 }
 
 std::optional<std::string> Candidates::inflected(std::string_view synonym, const WordForms& forms) const {
-  std::size_t space = inflection.head == Head::kFirst ? synonym.find(' ') : synonym.rfind(' ');
-  if (space == std::string_view::npos) {
-    return forms.inflect(synonym, inflection.word, inflection.base, inflection.tagger, inflection.tag);
-  }
-  std::size_t headBegin = inflection.head == Head::kFirst ? 0 : space + 1;
-  std::size_t headEnd = inflection.head == Head::kFirst ? space : synonym.size();
+  const InflectedFrom& from = *inflection_;
+  std::size_t space = from.head == Head::kFirst ? synonym.find(' ') : synonym.rfind(' ');
+  if (space == std::string_view::npos) return forms.inflect(synonym, from.word, from.base, from.tagger, from.tag);
+  std::size_t headBegin = from.head == Head::kFirst ? 0 : space + 1;
+  std::size_t headEnd = from.head == Head::kFirst ? space : synonym.size();
   std::optional<std::string> head =
-      forms.inflect(synonym.substr(headBegin, headEnd - headBegin), inflection.word, inflection.base,
-                    inflection.tagger, inflection.tag);
+      forms.inflect(synonym.substr(headBegin, headEnd - headBegin), from.word, from.base, from.tagger, from.tag);
   if (!head) return std::nullopt;
   return std::string(synonym.substr(0, headBegin)) + *head + std::string(synonym.substr(headEnd));
 }
@@ -98,14 +98,16 @@ std::optional<std::string> Candidates::inflected(std::string_view synonym, const
 std::size_t Candidates::memoryUse() const {
   std::size_t forms = forms_.size() * sizeof(Form);
   for (const Form& form : forms_) forms += form.text.size();
-  return sizeof(*this) + ends_.size() * sizeof(std::uint32_t) + text_.size() +
-         inflection.word.size() + inflection.base.size() + forms;
+  std::size_t inflection = inflection_ == nullptr ? 0
+                                                  : sizeof(InflectedFrom) + inflection_->word.size() +
+                                                        inflection_->base.size();
+  return sizeof(*this) + ends_.size() * sizeof(std::uint32_t) + text_.size() + inflection + forms;
 }
 
 std::string_view Candidates::synonym(std::size_t k) const {
   std::size_t at = meanings_ + k;
   std::uint32_t start = at == meanings_ ? 0 : ends_[at - 1];
-  return std::string_view(text_).substr(start, ends_[at] - start);
+  return std::string_view(text_.data() + start, ends_[at] - start);
 }
 
 std::size_t Candidates::drawWithForm(Random* random) const {
@@ -261,9 +263,9 @@ bool Chooser::candidatesOf(std::string_view word, Candidates* candidates, bool u
       collect(resolved.entry, wanted, candidates);
       if (candidates->empty()) return true;
     }
-    candidates->inflection = {lowerUtf8(word), resolved.entry,
-                              wordClass == WordClass::kNoun ? Candidates::Head::kLast : Candidates::Head::kFirst,
-                              wordClass ? tagger_ : nullptr, wordClass ? tag : std::string_view()};
+    candidates->inflectFrom({lowerUtf8(word), resolved.entry,
+                             wordClass == WordClass::kNoun ? Candidates::Head::kLast : Candidates::Head::kFirst,
+                             wordClass ? tagger_ : nullptr, wordClass ? tag : std::string_view()});
     return false;
   });
   return reached;
@@ -447,7 +449,7 @@ SynonymDraw randomSynonym(const Thesaurus& thesaurus, std::string_view word, Ran
 void Candidates::forEach(
     const WordForms* forms,
     const std::function<void(std::size_t meaning, std::string_view synonym)>& visit) {
-  bool inflecting = !inflection.word.empty();
+  bool inflecting = inflection_ != nullptr;
   if (inflecting && forms_.empty()) forms_.resize(ends_.size() - meanings_);
   for (std::size_t m = 0; m < meanings_; ++m) {
     for (std::size_t k = begin(m); k < ends_[m]; ++k) {

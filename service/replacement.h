@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,10 +37,6 @@ class Candidates {
   void addSynonym(std::string_view synonym);
   void finish() { dropEmptyMeaning(); }
 
-  // True when the synonyms are those of a possessive's stem, whose ending the
-  // replacement keeps.
-  bool ofStem = false;
-
   // For a word found through a base form: the word and that base. Its synonyms are
   // base forms too, each inflected like the word when it is first drawn (most never
   // are), and dropped from the draws when no checked form can be made.
@@ -54,7 +51,10 @@ class Candidates {
     // among a synonym's forms. The tag is of static storage, as TokenTag::fine is.
     const Tagger* tagger = nullptr;
     std::string_view tag;
-  } inflection;
+  };
+  void inflectFrom(InflectedFrom from);
+  // Null for a word that is not inflected.
+  const InflectedFrom* inflection() const { return inflection_.get(); }
 
   // A meaning drawn first, each equally likely, then one of its synonyms; for an
   // inflected word, among those that have a form. Empty when none has.
@@ -73,7 +73,7 @@ class Candidates {
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-  // `synonym` inflected as inflection.word is from inflection.base, at its head.
+  // `synonym` inflected as inflection()->word is from its base, at its head.
   std::optional<std::string> inflected(std::string_view synonym, const WordForms& forms) const;
 
   // A synonym's form for an inflected word.
@@ -98,6 +98,8 @@ class Candidates {
   // Synonym k's form for an inflected word, made on the first call.
   const Form& formOf(std::size_t k, const WordForms* forms);
 
+  // What a draw of a word that is not inflected reads comes first, within the first 64
+  // bytes: a cache of many words reads one line of a cold one.
   // Where each meaning's synonyms end among all synonyms, then where each synonym ends
   // in text_: one block, since a draw reads both.
   std::vector<std::uint32_t> ends_;
@@ -105,8 +107,15 @@ class Candidates {
   // Not 0 once formOf() has found a form missing: it starts again only where draw()
   // makes forms_, all untried, so that until then the draws skip no synonym.
   std::uint32_t formsMissing_ = 0;
+  // Never changed once set, so that the copies a cache keeps share it.
+  std::shared_ptr<const InflectedFrom> inflection_;
   std::string text_;         // every synonym, one after another
   std::vector<Form> forms_;  // for an inflected word: each synonym's form
+
+ public:
+  // True when the synonyms are those of a possessive's stem, whose ending the
+  // replacement keeps.
+  bool ofStem = false;
 };
 
 // Which synonyms a word can become: the kinds, senses, registers and inflections that

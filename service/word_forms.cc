@@ -59,10 +59,19 @@ bool endsWith(std::string_view text, std::string_view ending) {
   return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
 }
 
-// The base `rule` gives `word`; nullopt when the word does not end as the rule needs.
-std::optional<std::string> detached(std::string_view word, const Detachment& rule) {
+// What `word` keeps of itself under `rule`, the base being that and the rule's base
+// ending; nullopt when the word does not end as the rule needs.
+std::optional<std::string_view> detachedStem(std::string_view word, const Detachment& rule) {
   if (word.size() <= rule.ending.size() || !endsWith(word, rule.ending)) return std::nullopt;
-  return std::string(word.substr(0, word.size() - rule.ending.size())) + std::string(rule.base);
+  return word.substr(0, word.size() - rule.ending.size());
+}
+
+// True when `rule` gives `word` the base `base`. Asked for many words of a rewrite, so no
+// base is built to be compared.
+bool detachesTo(std::string_view word, const Detachment& rule, std::string_view base) {
+  std::optional<std::string_view> stem = detachedStem(word, rule);
+  return stem && base.size() == stem->size() + rule.base.size() &&
+         base.substr(0, stem->size()) == *stem && base.substr(stem->size()) == rule.base;
 }
 
 void addOnce(std::vector<std::string>* list, std::string word) {
@@ -168,10 +177,15 @@ std::string HunspellDictionary::fromDictionary(const std::string& text) const {
 }
 
 bool HunspellDictionary::spell(std::string_view word) const {
-  std::optional<std::string> converted = toDictionary(word);
-  if (!converted) return false;
+  std::string key(word);
   std::lock_guard<std::mutex> hold(lock_);
-  return hunspell_->spell(*converted);
+  auto known = spelled_.find(key);
+  if (known != spelled_.end()) return known->second;
+  std::optional<std::string> converted = toDictionary(word);
+  bool correct = converted && hunspell_->spell(*converted);
+  if (spelled_.size() == kSpelledBound) spelled_.clear();
+  spelled_.emplace(std::move(key), correct);
+  return correct;
 }
 
 std::vector<std::string> HunspellDictionary::stems(std::string_view word) const {
@@ -408,22 +422,14 @@ WordForms::WordForms(std::string language, std::unique_ptr<IrregularForms> irreg
 
 WordForms::~WordForms() = default;
 
-std::vector<std::string> WordForms::ruleBases(std::string_view word) {
-  std::vector<std::string> bases;
-  for (const Detachment& rule : kDetachments) {
-    std::optional<std::string> base = detached(word, rule);
-    if (base) addOnce(&bases, std::move(*base));
-  }
-  return bases;
-}
-
 bool WordForms::hasEnglishBase(std::string_view word, std::string_view base) const {
   if (irregular_ != nullptr) {
     for (const IrregularForms::Base& irregular : irregular_->bases(word)) {
       if (irregular.word == base) return true;
     }
   }
-  return contains(ruleBases(word), base);
+  return std::any_of(std::begin(kDetachments), std::end(kDetachments),
+                     [&](const Detachment& rule) { return detachesTo(word, rule, base); });
 }
 
 std::vector<std::string> WordForms::baseForms(
@@ -445,8 +451,16 @@ std::vector<std::string> WordForms::baseForms(
     }
     if (!result.empty()) return result;
   }
-  for (std::string& candidate : ruleBases(word)) {
-    if (candidate != word && isEntry(candidate)) {
+  // A rule's base is never the word, its ending being another; a base an earlier rule
+  // gave has been asked for.
+  std::string candidate;
+  for (const Detachment* rule = std::begin(kDetachments); rule != std::end(kDetachments); ++rule) {
+    std::optional<std::string_view> stem = detachedStem(word, *rule);
+    if (!stem) continue;
+    candidate.assign(*stem).append(rule->base);
+    bool asked = std::any_of(std::begin(kDetachments), rule,
+                             [&](const Detachment& earlier) { return detachesTo(word, earlier, candidate); });
+    if (!asked && isEntry(candidate)) {
       result.push_back(std::move(candidate));
       break;
     }
@@ -497,7 +511,7 @@ PartsOfSpeech WordForms::partsOf(std::string_view word, std::string_view base) c
     if (!parts.empty()) return parts;
   }
   for (const Detachment& rule : kDetachments) {
-    if (detached(word, rule) == base) parts.add(rule.parts);
+    if (detachesTo(word, rule, base)) parts.add(rule.parts);
   }
   return parts;
 }

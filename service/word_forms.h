@@ -59,6 +59,11 @@ class HunspellDictionary {
   std::unique_ptr<Hunspell> hunspell_;
   std::optional<Converter> toDictionary_;
   std::optional<Converter> fromDictionary_;
+  // What spell said of the words asked, at most kSpelledBound of them (then forgotten
+  // all at once): a rewrite makes the same forms of a synonym again and again, and
+  // Hunspell takes thousands of instructions to check one. Held under lock_.
+  static constexpr std::size_t kSpelledBound = 1 << 14;
+  mutable std::unordered_map<std::string, bool> spelled_;
   mutable std::mutex lock_;
 };
 
@@ -183,8 +188,6 @@ class WordForms {
                                      const Tagger* tagger = nullptr, std::string_view tag = {}) const;
 
  private:
-  // The bases WordNet's detachment rules give, in their order, entries or not.
-  static std::vector<std::string> ruleBases(std::string_view word);
   // True when `base` is a base of the English `word` by the irregular forms or the rules.
   bool hasEnglishBase(std::string_view word, std::string_view base) const;
 

@@ -987,6 +987,62 @@ TEST(WordForms, PartsOfSpeechByName) {
   }
 }
 
+// The rules' bases are asked for in the rules' order, each once however many rules give
+// it, after the irregular ones, until one is an entry.
+TEST(WordForms, BaseFormsAskEachCandidateOnce) {
+  const WordForms& forms = *english().impl().forms();
+  struct Case {
+    std::string word;
+    std::string entry;  // the one candidate taken for an entry
+    std::vector<std::string> asked;
+  };
+  const Case cases[] = {
+      {"uses", "", {"use", "us"}},     // "-s" and "-es" both give "use", "-ses" and "-es" "us"
+      {"uses", "us", {"use", "us"}},
+      {"uses", "use", {"use"}},
+      {"boxes", "", {"boxe", "box"}},
+      {"hoping", "", {"hope", "hop"}},
+      {"dog's", "", {"dog'", "dog"}},
+      {"es", "", {"e"}},               // no rule takes a whole word
+      {"s", "", {}},
+      {"ran", "", {"run"}},            // irregular, and no rule's
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word + " " + c.entry);
+    std::vector<std::string> asked;
+    std::vector<std::string> bases = forms.baseForms(c.word, [&](const std::string& candidate) {
+      asked.push_back(candidate);
+      return candidate == c.entry;
+    });
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(bases, c.entry.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.entry});
+  }
+}
+
+// Hunspell's answers are kept and, past a bound, forgotten: the forms come out the same
+// asked again, before and after thousands of other words.
+TEST(WordForms, InflectsAlikeAskedAgain) {
+  const WordForms& forms = *english().impl().forms();
+  struct Case {
+    std::string synonym;
+    std::string word;
+    std::string base;
+    std::optional<std::string> form;
+  };
+  const Case cases[] = {
+      {"leap", "jumped", "jump", "leaped"},    {"stop", "running", "run", "stopping"},
+      {"home", "houses", "house", "homes"},    {"happy", "faster", "fast", "happier"},
+      {"xyzzy", "jumped", "jump", std::nullopt},
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.synonym + " round " + std::to_string(round));
+      EXPECT_EQ(forms.inflect(c.synonym, c.word, c.base), c.form);
+    }
+    for (int i = 0; i < 20000; ++i) forms.inflect("zq" + std::to_string(round * 20000 + i), "jumped", "jump");
+  }
+}
+
 // Another language takes a form's part of speech from Hunspell's "po:" fields where its
 // dictionary has them; Debian's have none, and their thesauri keep the file's order.
 TEST(Lookup, AnotherLanguageOrdersByHunspellsAnalysis) {

@@ -41,6 +41,9 @@ constexpr int kClassKinds = 1 + static_cast<int>(WordClass::kOther) + 1;
 std::size_t asciiLetterRun(const unsigned char* p, std::size_t begin, std::size_t size, std::size_t* capitals) {
   constexpr std::uint64_t kHighBits = 0x8080808080808080u;
   constexpr std::uint64_t kEach = 0x0101010101010101u;
+  // The bytes whose bit 7 is set in `bits` (and no other bit): each made 0 or 1 and summed
+  // into the top byte by one multiply, without a call where the machine has no popcount.
+  auto countOf = [](std::uint64_t bits) { return static_cast<std::size_t>(((bits >> 7) * kEach) >> 56); };
   std::size_t i = begin;
   for (; i + 8 <= size; i += 8) {
     std::uint64_t chunk;
@@ -54,11 +57,11 @@ std::size_t asciiLetterRun(const unsigned char* p, std::size_t begin, std::size_
     std::uint64_t upper = letters & ~(chunk << 2);
     std::uint64_t others = ~letters & kHighBits;
     if (others == 0) {
-      *capitals += static_cast<std::size_t>(__builtin_popcountll(upper));
+      *capitals += countOf(upper);
       continue;
     }
     int firstOther = __builtin_ctzll(others);
-    *capitals += static_cast<std::size_t>(__builtin_popcountll(upper & ((std::uint64_t{1} << firstOther) - 1)));
+    *capitals += countOf(upper & ((std::uint64_t{1} << firstOther) - 1));
     return i + static_cast<std::size_t>(firstOther / 8);
   }
   for (; i < size && isAsciiLetter(p[i]); ++i) *capitals += p[i] <= 'Z' ? 1 : 0;

@@ -34,6 +34,40 @@ constexpr std::size_t kMaxHeld = 1 << 20;
 // one for each of kInflectedTags, by which a synonym's form is chosen.
 constexpr int kClassKinds = 1 + static_cast<int>(WordClass::kOther) + 1;
 
+// Where the run of ASCII letters from p[begin] (one of them) ends, before p[size] at the
+// latest; adds the capitals among them to `*capitals`. Eight bytes are told at a time,
+// each with its top bit clear taken to lower case and added to, so that no carry
+// crosses into the next: bit 7 of `t + 0x1F` is set from 'a' on, of `t + 0x05` past 'z'.
+std::size_t asciiLetterRun(const unsigned char* p, std::size_t begin, std::size_t size, std::size_t* capitals) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  constexpr std::uint64_t kEach = 0x0101010101010101u;
+  // The bytes whose bit 7 is set in `bits` (and no other bit): each made 0 or 1 and summed
+  // into the top byte by one multiply, without a call where the machine has no popcount.
+  auto countOf = [](std::uint64_t bits) { return static_cast<std::size_t>(((bits >> 7) * kEach) >> 56); };
+  std::size_t i = begin;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, p + i, 8);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    chunk = __builtin_bswap64(chunk);
+#endif
+    std::uint64_t folded = (chunk | 0x20 * kEach) & ~kHighBits;
+    std::uint64_t letters = (folded + 0x1F * kEach) & ~(folded + 0x05 * kEach) & ~chunk & kHighBits;
+    // A capital's bit 5 is clear; shifted by two it lies under its byte's bit 7.
+    std::uint64_t upper = letters & ~(chunk << 2);
+    std::uint64_t others = ~letters & kHighBits;
+    if (others == 0) {
+      *capitals += countOf(upper);
+      continue;
+    }
+    int firstOther = __builtin_ctzll(others);
+    *capitals += countOf(upper & ((std::uint64_t{1} << firstOther) - 1));
+    return i + static_cast<std::size_t>(firstOther / 8);
+  }
+  for (; i < size && isAsciiLetter(p[i]); ++i) *capitals += p[i] <= 'Z' ? 1 : 0;
+  return i;
+}
+
 bool isMultibyte(const std::string& charset) {
   // A character set that needs more than one byte for any of these is not read byte by
   // byte.
@@ -138,16 +172,15 @@ class Rewriter::Engine {
     while (i < size) {
       // Runs of ASCII, most of any text, are taken whole.
       if (p[i] < 0x80 && (utf8_ || byteChar_[p[i]] == p[i])) {
-        std::size_t j = i + 1;
         if (isAsciiLetter(p[i])) {
-          // Of ASCII letters, the capitals are those up to 'Z'.
-          std::size_t capitals = p[i] <= 'Z' ? 1 : 0;
-          for (; j < size && isAsciiLetter(p[j]); ++j) capitals += p[j] <= 'Z' ? 1 : 0;
+          std::size_t capitals = 0;
+          std::size_t j = asciiLetterRun(p, i, size, &capitals);
           letters(i, j, capitals);
           i = j;
           continue;
         }
         if (p[i] != '\'') {
+          std::size_t j = i + 1;
           while (j < size && p[j] < 0x80 && !isLetter(p[j]) && p[j] != '\'') ++j;
           endWord();
           for (; i < j; ++i) note(static_cast<wchar_t>(p[i]));
@@ -329,6 +362,7 @@ class Rewriter::Engine {
     std::string_view drawn = candidates.draw(&random_, forms_);
     if (drawn.empty()) return {};
     // Most words are replaced as they are drawn, without a string of their own.
+    if (word.form == CaseForm::kAsGiven && !candidates.ofStem && utf8_) return drawn;
     if (word.form == CaseForm::kAsGiven) {
       synonym_.assign(drawn);
     } else {

@@ -2,8 +2,9 @@
 // back millions of times, so a hit costs a short hash and one probe of a flat table whose
 // slot holds all a hit reads: the hash's high bits, the word's length and kind, a short
 // word's bytes themselves, and where its value is. Most words become nothing, and those
-// hold no value of their own. The table starts again empty when its entries, as costOf()
-// counts them, would take more than its budget.
+// hold no value of their own. The values lie in blocks of a fixed number, so that one
+// added never moves those before it. The table starts again empty when its entries, as
+// costOf() counts them, would take more than its budget.
 #ifndef QUORLEX_SERVICE_WORD_CACHE_H_
 #define QUORLEX_SERVICE_WORD_CACHE_H_
 
@@ -35,7 +36,7 @@ class WordCache {
     for (std::size_t i = key.hash & mask;; i = (i + 1) & mask) {
       const Slot& slot = slots_[i];
       if (slot.value == kFree) return nullptr;
-      if (holds(slot, key, word, kind)) return slot.value == kNoValue ? &empty_ : &values_[slot.value];
+      if (holds(slot, key, word, kind)) return slot.value == kNoValue ? &empty_ : &valueAt(slot.value);
     }
   }
 
@@ -44,7 +45,8 @@ class WordCache {
     bool empty = value.empty();
     std::size_t cost = costOf(word, value);
     if (bytes_ + cost > budget_) {
-      values_.clear();
+      blocks_.clear();
+      values_ = 0;
       longWords_.clear();
       std::fill(slots_.begin(), slots_.end(), Slot{});
       entries_ = 0;
@@ -63,12 +65,17 @@ class WordCache {
       longWords_.append(word);
     }
     slot.fingerprint = fingerprint(key.hash);
-    slot.value = empty ? kNoValue : static_cast<std::uint32_t>(values_.size());
+    slot.value = empty ? kNoValue : static_cast<std::uint32_t>(values_);
     slot.size = static_cast<std::uint32_t>(word.size());
     slot.kind = kind;
-    if (!empty) values_.push_back(value);
     place(key.hash, slot);
-    return empty ? empty_ : values_.back();
+    if (empty) return empty_;
+    if (values_ % kBlockValues == 0) {
+      blocks_.emplace_back();
+      blocks_.back().reserve(kBlockValues);
+    }
+    ++values_;
+    return blocks_.back().emplace_back(value);
   }
 
  private:
@@ -77,6 +84,9 @@ class WordCache {
   static constexpr std::size_t kInline = 16;
   static constexpr std::uint32_t kFree = static_cast<std::uint32_t>(-1);
   static constexpr std::uint32_t kNoValue = static_cast<std::uint32_t>(-2);
+  // The values a block holds: a power of two, so that a value's block and place in it
+  // are a shift and a mask away.
+  static constexpr std::size_t kBlockValues = 256;
 
   // A word's hash, and, when it is short, its bytes eight at a time, the rest zero.
   struct Key {
@@ -89,7 +99,7 @@ class WordCache {
     // longWords_.
     std::uint64_t bytes[2] = {0, 0};
     std::uint32_t fingerprint = 0;  // fingerprint() of the word's hash
-    std::uint32_t value = kFree;    // the index in values_; kNoValue for an empty value
+    std::uint32_t value = kFree;    // its value's number, as valueAt() takes it; kNoValue for an empty one
     std::uint32_t size = 0;         // the word's
     std::uint8_t kind = 0;
   };
@@ -121,14 +131,29 @@ class WordCache {
       if (i < kInline) key.head[i / 8] = chunk;
     }
     if (i < word.size()) {
-      std::uint64_t chunk = 0;
-      for (std::size_t j = i; j < word.size(); ++j) {
-        chunk |= std::uint64_t{static_cast<unsigned char>(word[j])} << 8 * (j - i);
-      }
+      std::uint64_t chunk = tailOf(word.data() + i, word.size() - i);
       key.hash = step(key.hash, chunk);
       if (i < kInline) key.head[i / 8] = chunk;
     }
     return key;
+  }
+
+  // The 1 to 7 bytes at `p`, the first lowest, the rest zero. Two loads overlap where
+  // `count` is no power of two, and so give the same bytes in the same places: no byte
+  // past them is read, and no loop runs for each.
+  static std::uint64_t tailOf(const char* p, std::size_t count) {
+    if (count >= 4) return littleEndian32(p) | littleEndian32(p + count - 4) << 8 * (count - 4);
+    auto byte = [p](std::size_t at) { return std::uint64_t{static_cast<unsigned char>(p[at])} << 8 * at; };
+    return byte(0) | byte(count / 2) | byte(count - 1);
+  }
+
+  static std::uint64_t littleEndian32(const char* p) {
+    std::uint32_t value;
+    std::memcpy(&value, p, 4);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    value = __builtin_bswap32(value);
+#endif
+    return value;
   }
 
   // The hash of the short word a slot holds, from its bytes there.
@@ -149,6 +174,8 @@ class WordCache {
 
   // The high bits, which the slot's index does not already tell apart.
   static std::uint32_t fingerprint(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+
+  Value& valueAt(std::uint32_t number) { return blocks_[number / kBlockValues][number % kBlockValues]; }
 
   void place(std::uint64_t hash, const Slot& slot) {
     std::size_t mask = slots_.size() - 1;
@@ -173,7 +200,10 @@ class WordCache {
   std::vector<Slot> slots_;  // a power of two of them, at most half in use
   std::size_t entries_ = 0;  // the slots in use
   std::string longWords_;    // the words longer than kInline, one after another
-  std::vector<Value> values_;  // the values that are not empty
+  // The values that are not empty, in the order added; each block's capacity is
+  // reserved when it is begun, so that it never reallocates.
+  std::vector<std::vector<Value>> blocks_;
+  std::size_t values_ = 0;
   Value empty_{};              // what every empty value is found as
   std::size_t bytes_ = 0;
 };

@@ -477,6 +477,7 @@ TEST(Rewrite, ReadableByDefault) {
                         {"good", {"(adj)|evil (antonym)|well (similar term)"}},
                         {"brown", {"(adj)|spectral colour (generic term)"}},
                         {"house", {"(noun)|home"}},
+                        {"housekeeping", {"(noun)|homemaking"}},
                         {"i", {"(noun)|iodine"}},
                         {"jump", {"(verb)|leap", "(noun)|bound"}},
                         {"licensor", {"(noun)|licenser"}},
@@ -527,6 +528,14 @@ TEST(Rewrite, ReadableByDefault) {
       {"capitals kept by the tag", "He Jumps.", "He Leaps.", names},
       {"other bytes pass", "\xFF jump\r\n\t-jump-\x80", "\xFF leap\r\n\t-leap-\x80", byForm},
       {"other bytes pass by the tag", "\xFF They jump.\r\n\t-They jump-\x80", "\xFF They leap.\r\n\t-They leap-\x80", defaults},
+      // Letters are told eight bytes at a time: the bytes on either side of each range
+      // of letters end a word, as does a byte past ASCII, and a word's capitals are
+      // counted up to its end, in one block of eight or across two.
+      {"the bytes beside the letters end a word", "@jump[ `jump{ jump\x7F", "@leap[ `leap{ leap\x7F", byForm},
+      {"a byte past ASCII ends the letters", "jump\xC2\xA0jump", "leap\xC2\xA0leap", byForm},
+      {"no capital after the word counted", "JUMP-XY JUMP", "LEAP-XY LEAP", namesByForm},
+      {"capitals counted past eight letters", "HOUSEKEEPING Housekeeping HOUSEKEEPINg",
+       "HOMEMAKING Homemaking Homemaking", namesByForm},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

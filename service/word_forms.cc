@@ -260,6 +260,8 @@ void IrregularForms::add(std::string form, Part part, std::string base) {
   for (const Base& known : bases) {
     if (known.part == part && known.word == base) return;
   }
+  hasForm_.add(form);
+  hasBase_.add(base);
   std::vector<std::string>& forms = formsOfBase_[base];
   if (std::find(forms.begin(), forms.end(), form) == forms.end()) forms.push_back(std::move(form));
   bases.push_back(Base{part, std::move(base)});
@@ -267,6 +269,7 @@ void IrregularForms::add(std::string form, Part part, std::string base) {
 
 const std::vector<std::string>& IrregularForms::formsOf(std::string_view base) const {
   static const std::vector<std::string> kNone;
+  if (!hasBase_.mayHave(base)) return kNone;
   auto found = formsOfBase_.find(std::string(base));
   return found == formsOfBase_.end() ? kNone : found->second;
 }
@@ -274,6 +277,7 @@ const std::vector<std::string>& IrregularForms::formsOf(std::string_view base) c
 const std::vector<IrregularForms::Base>& IrregularForms::bases(std::string_view form) const {
   static const std::vector<Base> kNone;
   // Looked up for most words of a rewrite: a short key stays in the string's own buffer.
+  if (!hasForm_.mayHave(form)) return kNone;
   auto found = forms_.find(std::string(form));
   return found == forms_.end() ? kNone : found->second;
 }

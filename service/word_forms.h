@@ -96,8 +96,30 @@ class IrregularForms {
  private:
   void add(std::string form, Part part, std::string base);
 
+  // A bit for each form's hash and each base's, so that the many words that have no
+  // irregular form, or are the base of none, are told so from a few cached lines, not a
+  // look into the tables.
+  class HashBits {
+   public:
+    void add(std::string_view word) {
+      std::size_t at = slot(word);
+      bits_[at / 64] |= std::uint64_t{1} << (at % 64);
+    }
+    bool mayHave(std::string_view word) const {
+      std::size_t at = slot(word);
+      return (bits_[at / 64] >> (at % 64) & 1) != 0;
+    }
+
+   private:
+    static constexpr std::size_t kBits = 1 << 16;
+    static std::size_t slot(std::string_view word) { return std::hash<std::string_view>()(word) % kBits; }
+    std::vector<std::uint64_t> bits_ = std::vector<std::uint64_t>(kBits / 64);
+  };
+
   std::unordered_map<std::string, std::vector<Base>> forms_;
   std::unordered_map<std::string, std::vector<std::string>> formsOfBase_;
+  HashBits hasForm_;
+  HashBits hasBase_;
 };
 
 // The parts of speech a word form can have ("ran" a verb, "houses" a noun or a verb);

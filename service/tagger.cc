@@ -197,10 +197,13 @@ class WordTable {
     std::uint64_t h = hash(word);
     std::size_t slot = findSlot(word, h);
     if (slots_[slot] != kEmpty) return static_cast<std::uint32_t>(slots_[slot]);
-    std::size_t begin = records_.size();
+    std::size_t begin = recordsEnd_;
     std::size_t end = begin + 4 + payloadBytes + (word.size() + 3) / 4 * 4;
     if (end / 4 >= kAbsent) return kAbsent;
-    records_.resize(end);
+    // Zeros in bulk, as the block doubles: one call for each record costs as much as the
+    // rest of an insert.
+    if (end > records_.size()) records_.resize(std::max(end, records_.size() * 2));
+    recordsEnd_ = end;
     std::uint32_t header = static_cast<std::uint32_t>(word.size()) |
                            static_cast<std::uint32_t>(payloadBytes / 4) << 24;
     std::memcpy(&records_[begin], &header, 4);
@@ -243,6 +246,7 @@ class WordTable {
     std::size_t slots = slots_.size();
     while (slots > 64 && size_ * 4 <= slots / 2 * 3) slots /= 2;
     if (slots != slots_.size()) rehash(slots);
+    records_.resize(recordsEnd_);
     records_.shrink_to_fit();
   }
 
@@ -275,19 +279,26 @@ class WordTable {
     }
   }
 
+  // The records read in the order they lie, not in the slots' (each a cache miss), and
+  // each placed without a comparison: no two hold the same word.
   void rehash(std::size_t slots) {
-    std::vector<std::uint64_t> old = std::move(slots_);
     slots_.assign(slots, kEmpty);
-    for (std::uint64_t held : old) {
-      if (held == kEmpty) continue;
-      std::string_view word = this->word(static_cast<std::uint32_t>(held));
-      slots_[findSlot(word, hash(word))] = held;
+    std::size_t mask = slots - 1;
+    for (std::size_t at = 0; at < recordsEnd_;) {
+      std::uint32_t record = static_cast<std::uint32_t>(at / 4);
+      std::string_view word = this->word(record);
+      std::uint64_t h = hash(word);
+      std::size_t slot = static_cast<std::size_t>(h) & mask;
+      while (slots_[slot] != kEmpty) slot = (slot + 1) & mask;
+      slots_[slot] = (h & kPrintMask) | record;
+      at += 4 + payloadBytes(record) + (word.size() + 3) / 4 * 4;
     }
   }
 
-  // The records, in the order their words came; std::allocator's block is aligned for
-  // any payload.
+  // The records, in the order their words came, up to recordsEnd_, and zeros after;
+  // std::allocator's block is aligned for any payload.
   std::vector<unsigned char> records_;
+  std::size_t recordsEnd_ = 0;
   std::vector<std::uint64_t> slots_;
   std::size_t size_ = 0;
 };

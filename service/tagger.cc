@@ -210,13 +210,16 @@ class WordTable {
     std::memcpy(&records_[begin + 4 + payloadBytes], word.data(), word.size());
     std::uint32_t record = static_cast<std::uint32_t>(begin / 4);
     slots_[slot] = (h & kPrintMask) | record;
+    filter_[filterWordOf(h)] |= filterBitsOf(h);
     ++size_;
     return record;
   }
 
   std::uint32_t find(std::string_view word) const {
     if (slots_.empty() || word.size() > kLongestWord) return kAbsent;
-    std::uint64_t found = slots_[findSlot(word, hash(word))];
+    std::uint64_t h = hash(word);
+    if (!mayHold(h)) return kAbsent;
+    std::uint64_t found = slots_[findSlot(word, h)];
     return found == kEmpty ? kAbsent : static_cast<std::uint32_t>(found);
   }
 
@@ -261,6 +264,21 @@ class WordTable {
   static constexpr std::uint64_t kEmpty = UINT64_MAX;
   static constexpr std::uint64_t kPrintMask = 0xFFFFFFFF00000000ull;
 
+  // A filter of two bits a word, both in one 64-bit word of it, of a byte a slot: it
+  // answers most words the table lacks (WordNet is asked for a base of every inflection
+  // a word might be) from a block an eighth the size of the slots, which the cache keeps.
+  // The bits come from other parts of the hash than the slot's number.
+  static std::uint64_t filterBitsOf(std::uint64_t h) {
+    return std::uint64_t{1} << (h >> 58) | std::uint64_t{1} << ((h >> 52) & 63);
+  }
+  std::size_t filterWordOf(std::uint64_t h) const {
+    return static_cast<std::size_t>(h >> 24) & (filter_.size() - 1);
+  }
+  bool mayHold(std::uint64_t h) const {
+    std::uint64_t bits = filterBitsOf(h);
+    return (filter_[filterWordOf(h)] & bits) == bits;
+  }
+
   std::uint32_t headerOf(std::uint32_t record) const {
     std::uint32_t header;
     std::memcpy(&header, &records_[std::size_t{record} * 4], 4);
@@ -283,6 +301,7 @@ class WordTable {
   // each placed without a comparison: no two hold the same word.
   void rehash(std::size_t slots) {
     slots_.assign(slots, kEmpty);
+    filter_.assign(slots / 8, 0);
     std::size_t mask = slots - 1;
     for (std::size_t at = 0; at < recordsEnd_;) {
       std::uint32_t record = static_cast<std::uint32_t>(at / 4);
@@ -291,6 +310,7 @@ class WordTable {
       std::size_t slot = static_cast<std::size_t>(h) & mask;
       while (slots_[slot] != kEmpty) slot = (slot + 1) & mask;
       slots_[slot] = (h & kPrintMask) | record;
+      filter_[filterWordOf(h)] |= filterBitsOf(h);
       at += 4 + payloadBytes(record) + (word.size() + 3) / 4 * 4;
     }
   }
@@ -300,6 +320,7 @@ class WordTable {
   std::vector<unsigned char> records_;
   std::size_t recordsEnd_ = 0;
   std::vector<std::uint64_t> slots_;
+  std::vector<std::uint64_t> filter_;
   std::size_t size_ = 0;
 };
 

@@ -1158,16 +1158,16 @@ class TagStream::Decoder {
     info = TokenInfo{};
     WordCache::Key key;
     bool keep = WordCache::keyOf(token, &key);
-    // A word of ASCII letters that the cache holds, the commonest token, costs a probe
-    // and a copy.
-    bool asciiWord = keep && WordCache::isLetters(key);
-    const WordCache::Entry* cached = asciiWord ? words_.find(key) : nullptr;
+    // A word the cache holds, the commonest token, costs a probe and a copy. Any token
+    // is looked for, its letters unread: the cache holds words alone, and the marks a
+    // probe finds in vain are few and always the same few.
+    const WordCache::Entry* cached = keep ? words_.find(key) : nullptr;
     bool ends = false;
     if (cached != nullptr) {
       addCached(*cached, &info);
       followWord(token, cached->dotted);
     } else {
-      ends = addUncached(token, keep ? &key : nullptr, asciiWord, &info);
+      ends = addUncached(token, keep ? &key : nullptr, &info);
     }
     cut_ = !ends && tokenCount_ == kMaxSentenceTokens;
     return ends || cut_;
@@ -1255,14 +1255,14 @@ class TagStream::Decoder {
   }
 
   // A token add() did not find in the cache: `key` is its key (null when too long to be
-  // kept), and `probed` tells that the cache was looked in for it already. Kept out of
-  // line: inlined, its registers and frame were paid by every token add() finds cached.
-  [[gnu::noinline]] bool addUncached(std::string_view token, const WordCache::Key* key, bool probed,
-                   TokenInfo* info) {
+  // kept). Kept out of line: inlined, its registers and frame were paid by every token
+  // add() finds cached.
+  [[gnu::noinline]] bool addUncached(std::string_view token, const WordCache::Key* key,
+                                     TokenInfo* info) {
     const auto* p = reinterpret_cast<const unsigned char*>(token.data());
-    bool hasLetter = probed;
+    bool hasLetter = key != nullptr && WordCache::isLetters(*key);
     bool hasDigit = false;
-    bool blank = !probed;
+    bool blank = !hasLetter;
     bool ends = false;
     int lineEnds = 0;
     if (key == nullptr) {
@@ -1293,12 +1293,6 @@ class TagStream::Decoder {
       if (!blank) ends = addMarks(token, hasDigit, ends, info);
       previousWord_.clear();
       return blank ? lineEnds >= 2 : ends;
-    }
-    const WordCache::Entry* cached = key != nullptr && !probed ? words_.find(*key) : nullptr;
-    if (cached != nullptr) {
-      addCached(*cached, info);
-      followWord(token, cached->dotted);
-      return false;
     }
     addWord(token, info);
     bool dotted = info->head + 1 == unitCount_ && token.size() < kMaxLookup && model_.hasDotted(token);

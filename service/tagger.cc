@@ -182,9 +182,9 @@ class WordTable {
   // Room for `words` words in all, so that a table filled from a file of known length
   // is not grown and hashed again as it fills.
   void reserve(std::size_t words) {
-    if (words * 2 <= slots_.size()) return;
+    if (words * 4 <= slots_.size() * 3) return;
     std::size_t slots = std::max<std::size_t>(64, slots_.size());
-    while (slots < words * 2) slots *= 2;
+    while (slots * 3 < words * 4) slots *= 2;
     rehash(slots);
   }
 
@@ -193,17 +193,18 @@ class WordTable {
   // the block would pass what a record's number can reach.
   std::uint32_t insert(std::string_view word, std::size_t payloadBytes = 0) {
     if (word.size() > kLongestWord || payloadBytes > kMostPayload) return kAbsent;
-    if ((size_ + 1) * 2 > slots_.size()) rehash(std::max<std::size_t>(64, slots_.size() * 2));
+    // Up to three slots in four used: half the memory of a table kept half empty, and
+    // probed little more.
+    if ((size_ + 1) * 4 > slots_.size() * 3) rehash(std::max<std::size_t>(64, slots_.size() * 2));
     std::uint64_t h = hash(word);
     std::size_t slot = findSlot(word, h);
     if (slots_[slot] != kEmpty) return static_cast<std::uint32_t>(slots_[slot]);
     std::size_t begin = recordsEnd_;
     std::size_t end = begin + 4 + payloadBytes + (word.size() + 3) / 4 * 4;
     if (end / 4 >= kAbsent) return kAbsent;
-    // Zeros in bulk, as the block doubles: one call for each record costs as much as the
-    // rest of an insert.
-    if (end > records_.size()) records_.resize(std::max(end, records_.size() * 2));
+    if (end > recordsRoom_) moveRecords(std::max(end, recordsRoom_ * 2));
     recordsEnd_ = end;
+    std::memset(&records_[begin], 0, end - begin);
     std::uint32_t header = static_cast<std::uint32_t>(word.size()) |
                            static_cast<std::uint32_t>(payloadBytes / 4) << 24;
     std::memcpy(&records_[begin], &header, 4);
@@ -243,15 +244,8 @@ class WordTable {
     return const_cast<Value*>(static_cast<const WordTable*>(this)->payload<Value>(record));
   }
 
-  // Fewer slots once filled, up to three in four of them used: half the memory of a
-  // table grown by doubling, probed little more.
-  void shrinkToFit() {
-    std::size_t slots = slots_.size();
-    while (slots > 64 && size_ * 4 <= slots / 2 * 3) slots /= 2;
-    if (slots != slots_.size()) rehash(slots);
-    records_.resize(recordsEnd_);
-    records_.shrink_to_fit();
-  }
+  // The records' block cut to what they fill, once the table is filled.
+  void shrinkToFit() { moveRecords(recordsEnd_); }
 
   static constexpr std::size_t kLongestWord = (1 << 24) - 1;
   static constexpr std::size_t kMostPayload = 255 * 4;
@@ -277,6 +271,15 @@ class WordTable {
   bool mayHold(std::uint64_t h) const {
     std::uint64_t bits = filterBitsOf(h);
     return (filter_[filterWordOf(h)] & bits) == bits;
+  }
+
+  // The records into a block of `room` bytes. Grown by doubling, and written only as
+  // records come: the room not yet used costs no memory the system has to give.
+  void moveRecords(std::size_t room) {
+    std::unique_ptr<unsigned char[]> moved(new unsigned char[room]);
+    if (recordsEnd_ > 0) std::memcpy(moved.get(), records_.get(), recordsEnd_);
+    records_ = std::move(moved);
+    recordsRoom_ = room;
   }
 
   std::uint32_t headerOf(std::uint32_t record) const {
@@ -315,10 +318,11 @@ class WordTable {
     }
   }
 
-  // The records, in the order their words came, up to recordsEnd_, and zeros after;
-  // std::allocator's block is aligned for any payload.
-  std::vector<unsigned char> records_;
+  // The records, in the order their words came, in recordsEnd_ bytes of recordsRoom_;
+  // operator new's block is aligned for any payload.
+  std::unique_ptr<unsigned char[]> records_;
   std::size_t recordsEnd_ = 0;
+  std::size_t recordsRoom_ = 0;
   std::vector<std::uint64_t> slots_;
   std::vector<std::uint64_t> filter_;
   std::size_t size_ = 0;

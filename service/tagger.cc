@@ -188,9 +188,9 @@ class WordTable {
     rehash(slots);
   }
 
-  // The record of `word`, added with a payload of `payloadBytes` zeros (a multiple of 4,
-  // at most kMostPayload) when new; kAbsent for a word longer than kLongestWord, or when
-  // the block would pass what a record's number can reach.
+  // The record of `word`, added with a payload of `payloadBytes` zeros (a multiple of 4)
+  // when new; kAbsent for a word longer than kLongestWord, a payload larger than
+  // kMostPayload, or when the block would pass what a record's number can reach.
   std::uint32_t insert(std::string_view word, std::size_t payloadBytes = 0) {
     if (word.size() > kLongestWord || payloadBytes > kMostPayload) return kAbsent;
     // Up to three slots in four used: half the memory of a table kept half empty, and
@@ -226,8 +226,8 @@ class WordTable {
 
   std::string_view word(std::uint32_t record) const {
     std::uint32_t header = headerOf(record);
-    return {reinterpret_cast<const char*>(&records_[std::size_t{record} * 4 + 4 + (header >> 24) * 4]),
-            header & kLongestWord};
+    std::size_t letters = std::size_t{record} * 4 + 4 + (header >> 24) * 4;
+    return {reinterpret_cast<const char*>(&records_[letters]), header & kLongestWord};
   }
 
   std::size_t payloadBytes(std::uint32_t record) const { return (headerOf(record) >> 24) * 4; }
@@ -573,7 +573,9 @@ class WordNetParts {
     for (int k = 0; k < pointers; ++k) next();
     if (!parseNumber(next(), &senses) || !parseNumber(next(), &counted)) return;
     std::uint32_t record = lemmas_.insert(lemma, sizeof(Weights));
-    if (record != WordTable::kAbsent) (*lemmas_.payload<Weights>(record))[part] += std::max(0.0f, senses - counted);
+    if (record != WordTable::kAbsent) {
+      (*lemmas_.payload<Weights>(record))[part] += std::max(0.0f, senses - counted);
+    }
   }
 
   // Far more pointer kinds than WordNet has: a line that claims more is damaged.
@@ -682,7 +684,9 @@ class Tagger::Model {
   // True when the model has `word` with a period ("Mr.") as a word of its own: asked of
   // every word the stream meets anew, and answered from a table small enough to stay in
   // the cache.
-  bool hasDotted(std::string_view word) const { return dottedStems_.find(word) != WordTable::kAbsent; }
+  bool hasDotted(std::string_view word) const {
+    return dottedStems_.find(word) != WordTable::kAbsent;
+  }
 
   // The tags of a word from their weights: each as P(tag | word) / P(tag), but for
   // those too rare to matter.
@@ -798,7 +802,10 @@ class Tagger::Model {
       if (record == WordTable::kAbsent) continue;
       char* payload = words_.payload<char>(record);
       std::memcpy(payload, &corpusTags[k], sizeof(std::uint64_t));
-      std::memcpy(payload + sizeof(std::uint64_t), candidates.data(), candidates.size() * sizeof(Candidate));
+      if (!candidates.empty()) {
+        std::memcpy(payload + sizeof(std::uint64_t), candidates.data(),
+                    candidates.size() * sizeof(Candidate));
+      }
       if (word.size() > 1 && word.back() == '.' && !candidates.empty()) {
         dottedStems_.insert(word.substr(0, word.size() - 1));
       }
@@ -1299,7 +1306,8 @@ class TagStream::Decoder {
       return blank ? lineEnds >= 2 : ends;
     }
     addWord(token, info);
-    bool dotted = info->head + 1 == unitCount_ && token.size() < kMaxLookup && model_.hasDotted(token);
+    bool dotted =
+        info->head + 1 == unitCount_ && token.size() < kMaxLookup && model_.hasDotted(token);
     if (key != nullptr) {
       std::size_t counts[2] = {units_[info->head].count,
                                info->head + 1 < unitCount_ ? units_[unitCount_ - 1].count : 0};

@@ -1043,12 +1043,17 @@ class WordCache {
     bool operator==(const Key& other) const { return low == other.low && high == other.high; }
   };
 
-  // One cache line: the word and the candidates of its units (two for a contraction).
+  // What an entry's token is, besides its candidates: bits of Entry::flags.
+  static constexpr std::uint8_t kKnown = 1;   // known to the model or to WordNet
+  static constexpr std::uint8_t kDotted = 2;  // a word the model has with a period ("Mr.")
+  static constexpr std::uint8_t kEnds = 4;    // a mark that ends a sentence
+
+  // One cache line: the token (a word, or a run of marks the model has an entry for) and
+  // the candidates of its units (two for a contraction).
   struct alignas(64) Entry {
     Key key;
     std::uint8_t counts[2];
-    bool known;
-    bool dotted;  // the model has the word with a period ("Mr.") as a word of its own
+    std::uint8_t flags;
     Candidate candidates[kMostCandidates];
     // When it was last found or kept, by a count of those; 0 for an empty slot. After
     // 2^32 of them the count starts again, which costs no more than a worse choice of
@@ -1109,7 +1114,7 @@ class WordCache {
   // Keeps `candidates`, the first `counts[0]` of them the word's and the next counts[1]
   // its second unit's, when they fit.
   void insert(const Key& key, const Candidate* candidates, const std::size_t counts[2],
-              bool known, bool dotted) {
+              std::uint8_t flags) {
     if (counts[0] + counts[1] > kMostCandidates) return;
     if (used_ * 2 >= slots_.size() && slots_.size() < kMostWords) grow();
     Entry& entry = slotFor(key);
@@ -1117,8 +1122,7 @@ class WordCache {
     entry.key = key;
     entry.counts[0] = static_cast<std::uint8_t>(counts[0]);
     entry.counts[1] = static_cast<std::uint8_t>(counts[1]);
-    entry.known = known;
-    entry.dotted = dotted;
+    entry.flags = flags;
     std::copy_n(candidates, counts[0] + counts[1], entry.candidates);
     entry.used = ++clock_;
   }
@@ -1169,14 +1173,19 @@ class TagStream::Decoder {
     info = TokenInfo{};
     WordCache::Key key;
     bool keep = WordCache::keyOf(token, &key);
-    // A word the cache holds, the commonest token, costs a probe and a copy. Any token
-    // is looked for, its letters unread: the cache holds words alone, and the marks a
-    // probe finds in vain are few and always the same few.
+    // A token the cache holds, the commonest case, costs a probe and a copy. Any token
+    // is looked for, its characters unread: the cache holds nothing else its key could
+    // be. A period after a word the model has with one may join it instead ("Mr."): it
+    // is read anew.
     const WordCache::Entry* cached = keep ? words_.find(key) : nullptr;
+    if (cached != nullptr && (cached->flags & WordCache::kEnds) != 0 && !previousWord_.empty()) {
+      cached = nullptr;
+    }
     bool ends = false;
     if (cached != nullptr) {
       addCached(*cached, &info);
-      followWord(token, cached->dotted);
+      followWord(token, (cached->flags & WordCache::kDotted) != 0);
+      ends = (cached->flags & WordCache::kEnds) != 0;
     } else {
       ends = addUncached(token, keep ? &key : nullptr, &info);
     }
@@ -1246,7 +1255,7 @@ class TagStream::Decoder {
 
   void addCached(const WordCache::Entry& cached, TokenInfo* info) {
     info->head = static_cast<std::uint32_t>(unitCount_);
-    info->known = cached.known;
+    info->known = (cached.flags & WordCache::kKnown) != 0;
     // The entry's room copied whole: a copy of fixed size, in a few moves.
     std::uint32_t begin = static_cast<std::uint32_t>(candidateCount_);
     // memcpy, not copy_n: the compiler cannot tell the two apart and would call memmove.
@@ -1301,9 +1310,22 @@ class TagStream::Decoder {
       i += static_cast<std::size_t>(length);
     }
     if (!hasLetter) {
-      if (!blank) ends = addMarks(token, hasDigit, ends, info);
+      if (blank) {
+        previousWord_.clear();
+        return lineEnds >= 2;
+      }
+      // Kept only when the marks' tags are their own entry's, the same wherever they
+      // stand; and never where a period may have joined the word before.
+      bool own = false;
+      bool keep = key != nullptr && previousWord_.empty();
+      ends = addMarks(token, hasDigit, ends, info, &own);
+      if (keep && own) {
+        std::size_t counts[2] = {units_[info->head].count, 0};
+        words_.insert(*key, &candidates_[units_[info->head].begin], counts,
+                      WordCache::kKnown | (ends ? WordCache::kEnds : 0));
+      }
       previousWord_.clear();
-      return blank ? lineEnds >= 2 : ends;
+      return ends;
     }
     addWord(token, info);
     bool dotted =
@@ -1311,7 +1333,9 @@ class TagStream::Decoder {
     if (key != nullptr) {
       std::size_t counts[2] = {units_[info->head].count,
                                info->head + 1 < unitCount_ ? units_[unitCount_ - 1].count : 0};
-      words_.insert(*key, &candidates_[units_[info->head].begin], counts, info->known, dotted);
+      std::uint8_t flags =
+          (info->known ? WordCache::kKnown : 0) | (dotted ? WordCache::kDotted : 0);
+      words_.insert(*key, &candidates_[units_[info->head].begin], counts, flags);
     }
     followWord(token, dotted);
     return false;
@@ -1411,7 +1435,8 @@ class TagStream::Decoder {
   }
 
   // A run of marks and digits: a number, and the mark that tells most.
-  bool addMarks(std::string_view marks, bool hasDigit, bool ends, TokenInfo* info) {
+  // `own` is set when the tags are those of the marks' own entry in the model.
+  bool addMarks(std::string_view marks, bool hasDigit, bool ends, TokenInfo* info, bool* own) {
     if (hasDigit) {
       info->head = static_cast<std::uint32_t>(unitCount_);
       addUnit(model_.shape(Tagger::Model::kNumber));
@@ -1434,6 +1459,7 @@ class TagStream::Decoder {
     auto found = model_.lookup(trimmed);
     if (found.second > 0 && !hasDigit) {
       addUnit(found);
+      *own = true;
       return ends && trimmed != "...";
     }
     if (ends) {

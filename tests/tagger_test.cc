@@ -466,8 +466,8 @@ TEST(TaggerData, Missing) {
 
 // A model of a few thousand words of every length: each is found after the tables are
 // filled, rehashed and shrunk, under its own tags alone, and the spellings next to it
-// are not; a period joins a word the model has only with it ("Dr."), and ends a sentence
-// after one it has only without.
+// are not; a period joins a word the model has only with it ("Dr."), also once a period
+// has been met alone, and ends a sentence after one it has only without.
 TEST(TaggerData, EveryWordOfTheModelIsFound) {
   testing::TempDir dir;
   std::string model = TaggerOptions::kDefaultModelDir;
@@ -509,7 +509,10 @@ TEST(TaggerData, EveryWordOfTheModelIsFound) {
     EXPECT_FALSE(small.seenAs(word + "a", kFine[i % 3]));
     EXPECT_FALSE(small.seenAs(word.substr(1), kFine[i % 3]));
   }
+  // The first period is met, and kept, before the one that joins "Dr".
   TagStream stream(small);
+  EXPECT_FALSE(stream.add("smith"));
+  EXPECT_TRUE(stream.add("."));
   for (const char* token : {"Dr", ".", "smith"}) EXPECT_FALSE(stream.add(token)) << token;
   EXPECT_TRUE(stream.add("."));
   ASSERT_EQ(stream.sentence().size(), 4u);

@@ -146,13 +146,15 @@ std::uint64_t load(const char* p) {
 
 // ## A table of words
 
-// Words to numbers: open addressing over one block of text, so that a hundred thousand
-// words cost little more than their letters.
+// Words to records: open addressing over one block in which each word's record holds
+// what the word maps to (its payload) next to its letters, so that a word found costs
+// its slot and its record, a cache line or two, and a hundred thousand words little
+// more than their letters and payloads.
 class WordTable {
  public:
   static constexpr std::uint32_t kAbsent = UINT32_MAX;
 
-  std::size_t size() const { return ends_.size(); }
+  std::size_t size() const { return size_; }
 
   // Eight bytes at a time, the last eight (or the last four, or the last) overlapping
   // those before, so that no load is of a length known only when run; every bit of the
@@ -180,43 +182,111 @@ class WordTable {
   // Room for `words` words in all, so that a table filled from a file of known length
   // is not grown and hashed again as it fills.
   void reserve(std::size_t words) {
-    if (words * 2 <= slots_.size()) return;
-    ends_.reserve(words);
+    if (words * 4 <= slots_.size() * 3) return;
     std::size_t slots = std::max<std::size_t>(64, slots_.size());
-    while (slots < words * 2) slots *= 2;
+    while (slots * 3 < words * 4) slots *= 2;
     rehash(slots);
   }
 
-  // The number of `word`, added when new.
-  std::uint32_t insert(std::string_view word) {
-    if ((ends_.size() + 1) * 2 > slots_.size()) grow();
+  // The record of `word`, added with a payload of `payloadBytes` zeros (a multiple of 4)
+  // when new; kAbsent for a word longer than kLongestWord, a payload larger than
+  // kMostPayload, or when the block would pass what a record's number can reach.
+  std::uint32_t insert(std::string_view word, std::size_t payloadBytes = 0) {
+    if (word.size() > kLongestWord || payloadBytes > kMostPayload) return kAbsent;
+    // Up to three slots in four used: half the memory of a table kept half empty, and
+    // probed little more.
+    if ((size_ + 1) * 4 > slots_.size() * 3) rehash(std::max<std::size_t>(64, slots_.size() * 2));
     std::uint64_t h = hash(word);
     std::size_t slot = findSlot(word, h);
     if (slots_[slot] != kEmpty) return static_cast<std::uint32_t>(slots_[slot]);
-    std::uint32_t id = static_cast<std::uint32_t>(ends_.size());
-    text_.append(word);
-    ends_.push_back(static_cast<std::uint32_t>(text_.size()));
-    slots_[slot] = (h & kPrintMask) | id;
-    return id;
+    std::size_t begin = recordsEnd_;
+    std::size_t end = begin + 4 + payloadBytes + (word.size() + 3) / 4 * 4;
+    if (end / 4 >= kAbsent) return kAbsent;
+    if (end > recordsRoom_) moveRecords(std::max(end, recordsRoom_ * 2));
+    recordsEnd_ = end;
+    std::memset(&records_[begin], 0, end - begin);
+    std::uint32_t header = static_cast<std::uint32_t>(word.size()) |
+                           static_cast<std::uint32_t>(payloadBytes / 4) << 24;
+    std::memcpy(&records_[begin], &header, 4);
+    std::memcpy(&records_[begin + 4 + payloadBytes], word.data(), word.size());
+    std::uint32_t record = static_cast<std::uint32_t>(begin / 4);
+    slots_[slot] = (h & kPrintMask) | record;
+    filter_[filterWordOf(h)] |= filterBitsOf(h);
+    ++size_;
+    return record;
   }
 
   std::uint32_t find(std::string_view word) const {
-    if (slots_.empty()) return kAbsent;
-    std::uint64_t found = slots_[findSlot(word, hash(word))];
+    if (slots_.empty() || word.size() > kLongestWord) return kAbsent;
+    std::uint64_t h = hash(word);
+    if (!mayHold(h)) return kAbsent;
+    std::uint64_t found = slots_[findSlot(word, h)];
     return found == kEmpty ? kAbsent : static_cast<std::uint32_t>(found);
   }
 
-  std::string_view word(std::uint32_t id) const {
-    std::uint32_t begin = id == 0 ? 0 : ends_[id - 1];
-    return std::string_view(text_).substr(begin, ends_[id] - begin);
+  std::string_view word(std::uint32_t record) const {
+    std::uint32_t header = headerOf(record);
+    std::size_t letters = std::size_t{record} * 4 + 4 + (header >> 24) * 4;
+    return {reinterpret_cast<const char*>(&records_[letters]), header & kLongestWord};
   }
 
+  std::size_t payloadBytes(std::uint32_t record) const { return (headerOf(record) >> 24) * 4; }
+
+  // The record's payload, as objects of a trivial type of an alignment of 4 at most
+  // written there (by memcpy or through this pointer). Valid until the next insert.
+  template <typename Value>
+  const Value* payload(std::uint32_t record) const {
+    static_assert(std::is_trivially_copyable_v<Value> && alignof(Value) <= 4, "a payload is bytes");
+    return reinterpret_cast<const Value*>(&records_[std::size_t{record} * 4 + 4]);
+  }
+  template <typename Value>
+  Value* payload(std::uint32_t record) {
+    return const_cast<Value*>(static_cast<const WordTable*>(this)->payload<Value>(record));
+  }
+
+  // The records' block cut to what they fill, once the table is filled.
+  void shrinkToFit() { moveRecords(recordsEnd_); }
+
+  static constexpr std::size_t kLongestWord = (1 << 24) - 1;
+  static constexpr std::size_t kMostPayload = 255 * 4;
 
  private:
-  // A slot holds the word's number in its low half and the high half of its hash in the
-  // other, so that a probe compares letters only when the hashes agree.
+  // A slot holds the word's record number in its low half and the high half of its hash
+  // in the other, so that a probe compares letters only when the hashes agree. A record
+  // is a header (the word's length in the low 24 bits, the payload's in 4-byte words in
+  // the high 8), the payload, and the word, 4-aligned.
   static constexpr std::uint64_t kEmpty = UINT64_MAX;
   static constexpr std::uint64_t kPrintMask = 0xFFFFFFFF00000000ull;
+
+  // A filter of two bits a word, both in one 64-bit word of it, of a byte a slot: it
+  // answers most words the table lacks (WordNet is asked for a base of every inflection
+  // a word might be) from a block an eighth the size of the slots, which the cache keeps.
+  // The bits come from other parts of the hash than the slot's number.
+  static std::uint64_t filterBitsOf(std::uint64_t h) {
+    return std::uint64_t{1} << (h >> 58) | std::uint64_t{1} << ((h >> 52) & 63);
+  }
+  std::size_t filterWordOf(std::uint64_t h) const {
+    return static_cast<std::size_t>(h >> 24) & (filter_.size() - 1);
+  }
+  bool mayHold(std::uint64_t h) const {
+    std::uint64_t bits = filterBitsOf(h);
+    return (filter_[filterWordOf(h)] & bits) == bits;
+  }
+
+  // The records into a block of `room` bytes. Grown by doubling, and written only as
+  // records come: the room not yet used costs no memory the system has to give.
+  void moveRecords(std::size_t room) {
+    std::unique_ptr<unsigned char[]> moved(new unsigned char[room]);
+    if (recordsEnd_ > 0) std::memcpy(moved.get(), records_.get(), recordsEnd_);
+    records_ = std::move(moved);
+    recordsRoom_ = room;
+  }
+
+  std::uint32_t headerOf(std::uint32_t record) const {
+    std::uint32_t header;
+    std::memcpy(&header, &records_[std::size_t{record} * 4], 4);
+    return header;
+  }
 
   std::size_t findSlot(std::string_view word, std::uint64_t h) const {
     std::size_t mask = slots_.size() - 1;
@@ -230,21 +300,32 @@ class WordTable {
     }
   }
 
-  void grow() { rehash(std::max<std::size_t>(64, slots_.size() * 2)); }
-
+  // The records read in the order they lie, not in the slots' (each a cache miss), and
+  // each placed without a comparison: no two hold the same word.
   void rehash(std::size_t slots) {
-    std::vector<std::uint64_t> old = std::move(slots_);
     slots_.assign(slots, kEmpty);
-    for (std::uint64_t held : old) {
-      if (held == kEmpty) continue;
-      std::uint64_t h = hash(word(static_cast<std::uint32_t>(held)));
-      slots_[findSlot(word(static_cast<std::uint32_t>(held)), h)] = held;
+    filter_.assign(slots / 8, 0);
+    std::size_t mask = slots - 1;
+    for (std::size_t at = 0; at < recordsEnd_;) {
+      std::uint32_t record = static_cast<std::uint32_t>(at / 4);
+      std::string_view word = this->word(record);
+      std::uint64_t h = hash(word);
+      std::size_t slot = static_cast<std::size_t>(h) & mask;
+      while (slots_[slot] != kEmpty) slot = (slot + 1) & mask;
+      slots_[slot] = (h & kPrintMask) | record;
+      filter_[filterWordOf(h)] |= filterBitsOf(h);
+      at += 4 + payloadBytes(record) + (word.size() + 3) / 4 * 4;
     }
   }
 
-  std::string text_;
-  std::vector<std::uint32_t> ends_;
+  // The records, in the order their words came, in recordsEnd_ bytes of recordsRoom_;
+  // operator new's block is aligned for any payload.
+  std::unique_ptr<unsigned char[]> records_;
+  std::size_t recordsEnd_ = 0;
+  std::size_t recordsRoom_ = 0;
   std::vector<std::uint64_t> slots_;
+  std::vector<std::uint64_t> filter_;
+  std::size_t size_ = 0;
 };
 
 // ## Reading files
@@ -367,13 +448,15 @@ class WordNetParts {
         return true;
       });
     }
+    lemmas_.shrinkToFit();
+    exceptionForms_.shrinkToFit();
     return lemmas_.size() > 0;
   }
 
   // The weights of `lemma`'s parts of speech; null when WordNet lacks it.
   const Weights* lemma(std::string_view lemma) const {
-    std::uint32_t id = lemmas_.find(lemma);
-    return id == WordTable::kAbsent ? nullptr : &weights_[id];
+    std::uint32_t record = lemmas_.find(lemma);
+    return record == WordTable::kAbsent ? nullptr : lemmas_.payload<Weights>(record);
   }
 
   // How likely each tag is for `word` (in lower case) by WordNet: its weight per tag
@@ -447,9 +530,9 @@ class WordNetParts {
       add(rule.tag, rule.tag == rule.second ? weight : weight / 2);
       if (rule.tag != rule.second) add(rule.second, weight / 2);
     }
-    std::uint32_t id = exceptionForms_.find(word);
-    if (id != WordTable::kAbsent) {
-      const Weights& w = exceptionWeights_[id];
+    std::uint32_t exception = exceptionForms_.find(word);
+    if (exception != WordTable::kAbsent) {
+      const Weights& w = *exceptionForms_.payload<Weights>(exception);
       add(kNNS, w[kNounPart]);
       if (endsWith(word, "ing")) {
         add(kVBG, w[kVerbPart]);
@@ -489,7 +572,10 @@ class WordNetParts {
     if (!parseNumber(next(), &pointers) || pointers < 0 || pointers > kMostPointers) return;
     for (int k = 0; k < pointers; ++k) next();
     if (!parseNumber(next(), &senses) || !parseNumber(next(), &counted)) return;
-    weightsOf(lemma)[part] += std::max(0.0f, senses - counted);
+    std::uint32_t record = lemmas_.insert(lemma, sizeof(Weights));
+    if (record != WordTable::kAbsent) {
+      (*lemmas_.payload<Weights>(record))[part] += std::max(0.0f, senses - counted);
+    }
   }
 
   // Far more pointer kinds than WordNet has: a line that claims more is damaged.
@@ -511,8 +597,8 @@ class WordNetParts {
                                   kAdjectivePart};
     int type = line[percent + 1] - '1';
     if (type < 0 || type > 4) return;
-    std::uint32_t id = lemmas_.find(line.substr(0, percent));
-    if (id != WordTable::kAbsent) weights_[id][kTypes[type]] += count;
+    std::uint32_t record = lemmas_.find(line.substr(0, percent));
+    if (record != WordTable::kAbsent) (*lemmas_.payload<Weights>(record))[kTypes[type]] += count;
   }
 
   // "form base [base...]": the form weighs what its bases weigh in that part.
@@ -527,21 +613,13 @@ class WordNetParts {
       bases.remove_prefix(end == std::string_view::npos ? bases.size() : end + 1);
     }
     if (weight == 0) return;
-    std::uint32_t id = exceptionForms_.insert(form);
-    if (id == exceptionWeights_.size()) exceptionWeights_.push_back({});
-    exceptionWeights_[id][part] += weight;
+    std::uint32_t record = exceptionForms_.insert(form, sizeof(Weights));
+    if (record != WordTable::kAbsent) (*exceptionForms_.payload<Weights>(record))[part] += weight;
   }
 
-  Weights& weightsOf(std::string_view lemma) {
-    std::uint32_t id = lemmas_.insert(lemma);
-    if (id == weights_.size()) weights_.push_back({});
-    return weights_[id];
-  }
-
+  // Each lemma's weights next to its letters, and each irregular form's.
   WordTable lemmas_;
-  std::vector<Weights> weights_;
   WordTable exceptionForms_;
-  std::vector<Weights> exceptionWeights_;
 };
 
 // ## The model
@@ -580,8 +658,10 @@ class Tagger::Model {
 
   // The tags the corpus has `word` under, one bit a tag; 0 when it lacks the word.
   std::uint64_t corpusTags(std::string_view word) const {
-    std::uint32_t id = words_.find(word);
-    return id == WordTable::kAbsent ? 0 : corpusTags_[id];
+    std::uint32_t record = words_.find(word);
+    std::uint64_t tags = 0;
+    if (record != WordTable::kAbsent) std::memcpy(&tags, words_.payload<char>(record), sizeof tags);
+    return tags;
   }
 
   // The transitions from `from`, by the tag they go to, and those to `to`, by the tag
@@ -592,13 +672,20 @@ class Tagger::Model {
 
   // The tags of an entry of words.yml or unknown.yml; empty when absent.
   std::pair<const Candidate*, std::size_t> lookup(std::string_view word) const {
-    std::uint32_t id = words_.find(word);
-    if (id == WordTable::kAbsent) return {nullptr, 0};
-    return {&candidates_[begins_[id]], begins_[id + 1] - begins_[id]};
+    std::uint32_t record = words_.find(word);
+    if (record == WordTable::kAbsent) return {nullptr, 0};
+    return candidatesOf(record);
   }
 
   std::pair<const Candidate*, std::size_t> shape(Shape shape) const {
-    return {&candidates_[shapeBegins_[shape]], shapeBegins_[shape + 1] - shapeBegins_[shape]};
+    return candidatesOf(shapeRecords_[shape]);
+  }
+
+  // True when the model has `word` with a period ("Mr.") as a word of its own: asked of
+  // every word the stream meets anew, and answered from a table small enough to stay in
+  // the cache.
+  bool hasDotted(std::string_view word) const {
+    return dottedStems_.find(word) != WordTable::kAbsent;
   }
 
   // The tags of a word from their weights: each as P(tag | word) / P(tag), but for
@@ -646,13 +733,16 @@ class Tagger::Model {
   bool loadWords(const std::vector<std::string>& paths, LoadError* error) {
     // Counts first, for the priors of the tags; candidates once those are known.
     std::vector<std::pair<Tag, float>> values;
+    WordTable keys;
+    std::vector<std::uint32_t> keyRecords;
+    std::vector<std::uint64_t> corpusTags;
     std::vector<std::uint32_t> countBegins{0};
     std::vector<std::pair<Tag, float>> counts;
     std::array<double, kTagCount> totals{};
     std::vector<std::string> texts(paths.size());
     for (std::size_t f = 0; f < paths.size(); ++f) {
       if (!readFile(paths[f], &texts[f], error)) return false;
-      words_.reserve(words_.size() + static_cast<std::size_t>(std::count(texts[f].begin(), texts[f].end(), '\n')));
+      keys.reserve(keys.size() + static_cast<std::size_t>(std::count(texts[f].begin(), texts[f].end(), '\n')));
       bool parsed = forEachLine(texts[f], [&](std::string_view line, std::size_t number) {
         std::string_view key;
         if (!parseEntry(line, &key, &values)) {
@@ -660,8 +750,10 @@ class Tagger::Model {
                     "line " + std::to_string(number) + " is no word with tag counts"};
           return false;
         }
-        if (key.empty() || words_.find(key) != WordTable::kAbsent) return true;
-        words_.insert(key);
+        std::size_t known = keys.size();
+        std::uint32_t record = key.empty() ? WordTable::kAbsent : keys.insert(key);
+        if (record == WordTable::kAbsent || keys.size() == known) return true;
+        keyRecords.push_back(record);
         std::uint64_t seen = 0;
         for (auto [tag, count] : values) {
           counts.emplace_back(tag, count);
@@ -669,7 +761,7 @@ class Tagger::Model {
           if (f == 0) totals[tag] += count;
           if (f == 0 && count > 0) seen |= std::uint64_t{1} << tag;
         }
-        corpusTags_.push_back(seen);
+        corpusTags.push_back(seen);
         countBegins.push_back(static_cast<std::uint32_t>(counts.size()));
         return true;
       });
@@ -683,17 +775,18 @@ class Tagger::Model {
     }
     for (int t = 0; t < kTagCount; ++t) prior_[t] = static_cast<float>(totals[t] / sum);
 
+    // Each word's record: its tags in the corpus alone, then its candidates.
     std::array<float, kTagCount> weights;
-    begins_.reserve(words_.size() + 1);
-    for (std::uint32_t id = 0; id < words_.size(); ++id) {
-      begins_.push_back(static_cast<std::uint32_t>(candidates_.size()));
+    std::vector<Candidate> candidates;
+    words_.reserve(keyRecords.size());
+    for (std::size_t k = 0; k < keyRecords.size(); ++k) {
       weights.fill(0);
       float total = 0;
-      for (std::uint32_t i = countBegins[id]; i < countBegins[id + 1]; ++i) {
+      for (std::uint32_t i = countBegins[k]; i < countBegins[k + 1]; ++i) {
         weights[counts[i].first] += counts[i].second;
         total += counts[i].second;
       }
-      std::string_view word = words_.word(id);
+      std::string_view word = keys.word(keyRecords[k]);
       if (hasWordNet_ && total > 0 && isPlainWord(word)) {
         std::array<float, kTagCount> wordNet{};
         float wordNetTotal = wordNet_.tagWeights(lowerAscii(word), &wordNet);
@@ -702,32 +795,45 @@ class Tagger::Model {
         }
         if (wordNetTotal > 0) total += kWordNetWeight;
       }
-      if (total > 0) appendCandidates(weights, total, kAllTags, &candidates_);
+      candidates.clear();
+      if (total > 0) appendCandidates(weights, total, kAllTags, &candidates);
+      std::uint32_t record =
+          words_.insert(word, sizeof(std::uint64_t) + candidates.size() * sizeof(Candidate));
+      if (record == WordTable::kAbsent) continue;
+      char* payload = words_.payload<char>(record);
+      std::memcpy(payload, &corpusTags[k], sizeof(std::uint64_t));
+      if (!candidates.empty()) {
+        std::memcpy(payload + sizeof(std::uint64_t), candidates.data(),
+                    candidates.size() * sizeof(Candidate));
+      }
+      if (word.size() > 1 && word.back() == '.' && !candidates.empty()) {
+        dottedStems_.insert(word.substr(0, word.size() - 1));
+      }
     }
-    begins_.push_back(static_cast<std::uint32_t>(candidates_.size()));
+    words_.shrinkToFit();
+    dottedStems_.shrinkToFit();
 
     static const char* const kShapeKeys[kShapes] = {
         "-abr-", "-cap-", "-ed-", "-hyp-", "-hyp-adj-", "-ing-", "-ly-", "-s-", "-sym-",
         "-tion-", "-unknown-", "*NUM*", "*ORD*", "*LRB*", "*RRB*"};
-    shapeBegins_[0] = 0;
     for (int s = 0; s < kShapes; ++s) {
-      std::uint32_t id = words_.find(kShapeKeys[s]);
-      if (id == WordTable::kAbsent || begins_[id] == begins_[id + 1]) {
+      shapeRecords_[s] = words_.find(kShapeKeys[s]);
+      if (shapeRecords_[s] == WordTable::kAbsent || candidatesOf(shapeRecords_[s]).second == 0) {
         *error = {TaggerStatus::kFormat, paths[1], std::string("no entry ") + kShapeKeys[s]};
         return false;
       }
-      shapeCandidates_.insert(shapeCandidates_.end(), &candidates_[begins_[id]],
-                              &candidates_[begins_[id + 1]]);
-      shapeBegins_[s + 1] = static_cast<std::uint32_t>(shapeCandidates_.size());
     }
-    // One block, so that a shape's view is as stable as a word's.
-    std::uint32_t offset = static_cast<std::uint32_t>(candidates_.size());
-    candidates_.insert(candidates_.end(), shapeCandidates_.begin(), shapeCandidates_.end());
-    for (std::uint32_t& begin : shapeBegins_) begin += offset;
-    shapeCandidates_.clear();
-    shapeCandidates_.shrink_to_fit();
-    candidates_.shrink_to_fit();
     return true;
+  }
+
+  static_assert(sizeof(std::uint64_t) + kTagCount * sizeof(Candidate) <= WordTable::kMostPayload,
+                "a word's record holds a candidate for every tag");
+
+  // A record's candidates, after its corpus tags.
+  std::pair<const Candidate*, std::size_t> candidatesOf(std::uint32_t record) const {
+    const Candidate* candidates =
+        reinterpret_cast<const Candidate*>(words_.payload<char>(record) + sizeof(std::uint64_t));
+    return {candidates, (words_.payloadBytes(record) - sizeof(std::uint64_t)) / sizeof(Candidate)};
   }
 
   // Letters, apostrophes and hyphens, the first a letter: the words WordNet's parts of
@@ -743,11 +849,8 @@ class Tagger::Model {
   std::array<std::array<float, kTagCount>, kTagCount> transitionsTo_;
   std::array<float, kTagCount> prior_{};
   WordTable words_;
-  std::vector<std::uint64_t> corpusTags_;  // each word's tags in the corpus alone, by id
-  std::vector<std::uint32_t> begins_;
-  std::vector<Candidate> candidates_;
-  std::array<std::uint32_t, kShapes + 1> shapeBegins_{};
-  std::vector<Candidate> shapeCandidates_;
+  WordTable dottedStems_;  // the words words_ has with a period, without it
+  std::array<std::uint32_t, kShapes> shapeRecords_{};
   WordNetParts wordNet_;
   bool hasWordNet_ = false;
 };
@@ -940,12 +1043,17 @@ class WordCache {
     bool operator==(const Key& other) const { return low == other.low && high == other.high; }
   };
 
-  // One cache line: the word and the candidates of its units (two for a contraction).
+  // What an entry's token is, besides its candidates: bits of Entry::flags.
+  static constexpr std::uint8_t kKnown = 1;   // known to the model or to WordNet
+  static constexpr std::uint8_t kDotted = 2;  // a word the model has with a period ("Mr.")
+  static constexpr std::uint8_t kEnds = 4;    // a mark that ends a sentence
+
+  // One cache line: the token (a word, or a run of marks the model has an entry for) and
+  // the candidates of its units (two for a contraction).
   struct alignas(64) Entry {
     Key key;
     std::uint8_t counts[2];
-    bool known;
-    bool dotted;  // the model has the word with a period ("Mr.") as a word of its own
+    std::uint8_t flags;
     Candidate candidates[kMostCandidates];
     // When it was last found or kept, by a count of those; 0 for an empty slot. After
     // 2^32 of them the count starts again, which costs no more than a worse choice of
@@ -1006,7 +1114,7 @@ class WordCache {
   // Keeps `candidates`, the first `counts[0]` of them the word's and the next counts[1]
   // its second unit's, when they fit.
   void insert(const Key& key, const Candidate* candidates, const std::size_t counts[2],
-              bool known, bool dotted) {
+              std::uint8_t flags) {
     if (counts[0] + counts[1] > kMostCandidates) return;
     if (used_ * 2 >= slots_.size() && slots_.size() < kMostWords) grow();
     Entry& entry = slotFor(key);
@@ -1014,8 +1122,7 @@ class WordCache {
     entry.key = key;
     entry.counts[0] = static_cast<std::uint8_t>(counts[0]);
     entry.counts[1] = static_cast<std::uint8_t>(counts[1]);
-    entry.known = known;
-    entry.dotted = dotted;
+    entry.flags = flags;
     std::copy_n(candidates, counts[0] + counts[1], entry.candidates);
     entry.used = ++clock_;
   }
@@ -1066,16 +1173,21 @@ class TagStream::Decoder {
     info = TokenInfo{};
     WordCache::Key key;
     bool keep = WordCache::keyOf(token, &key);
-    // A word of ASCII letters that the cache holds, the commonest token, costs a probe
-    // and a copy.
-    bool asciiWord = keep && WordCache::isLetters(key);
-    const WordCache::Entry* cached = asciiWord ? words_.find(key) : nullptr;
+    // A token the cache holds, the commonest case, costs a probe and a copy. Any token
+    // is looked for, its characters unread: the cache holds nothing else its key could
+    // be. A period after a word the model has with one may join it instead ("Mr."): it
+    // is read anew.
+    const WordCache::Entry* cached = keep ? words_.find(key) : nullptr;
+    if (cached != nullptr && (cached->flags & WordCache::kEnds) != 0 && !previousWord_.empty()) {
+      cached = nullptr;
+    }
     bool ends = false;
     if (cached != nullptr) {
       addCached(*cached, &info);
-      followWord(token, cached->dotted);
+      followWord(token, (cached->flags & WordCache::kDotted) != 0);
+      ends = (cached->flags & WordCache::kEnds) != 0;
     } else {
-      ends = addUncached(token, keep ? &key : nullptr, asciiWord, &info);
+      ends = addUncached(token, keep ? &key : nullptr, &info);
     }
     cut_ = !ends && tokenCount_ == kMaxSentenceTokens;
     return ends || cut_;
@@ -1143,7 +1255,7 @@ class TagStream::Decoder {
 
   void addCached(const WordCache::Entry& cached, TokenInfo* info) {
     info->head = static_cast<std::uint32_t>(unitCount_);
-    info->known = cached.known;
+    info->known = (cached.flags & WordCache::kKnown) != 0;
     // The entry's room copied whole: a copy of fixed size, in a few moves.
     std::uint32_t begin = static_cast<std::uint32_t>(candidateCount_);
     // memcpy, not copy_n: the compiler cannot tell the two apart and would call memmove.
@@ -1163,14 +1275,14 @@ class TagStream::Decoder {
   }
 
   // A token add() did not find in the cache: `key` is its key (null when too long to be
-  // kept), and `probed` tells that the cache was looked in for it already. Kept out of
-  // line: inlined, its registers and frame were paid by every token add() finds cached.
-  [[gnu::noinline]] bool addUncached(std::string_view token, const WordCache::Key* key, bool probed,
-                   TokenInfo* info) {
+  // kept). Kept out of line: inlined, its registers and frame were paid by every token
+  // add() finds cached.
+  [[gnu::noinline]] bool addUncached(std::string_view token, const WordCache::Key* key,
+                                     TokenInfo* info) {
     const auto* p = reinterpret_cast<const unsigned char*>(token.data());
-    bool hasLetter = probed;
+    bool hasLetter = key != nullptr && WordCache::isLetters(*key);
     bool hasDigit = false;
-    bool blank = !probed;
+    bool blank = !hasLetter;
     bool ends = false;
     int lineEnds = 0;
     if (key == nullptr) {
@@ -1198,32 +1310,35 @@ class TagStream::Decoder {
       i += static_cast<std::size_t>(length);
     }
     if (!hasLetter) {
-      if (!blank) ends = addMarks(token, hasDigit, ends, info);
+      if (blank) {
+        previousWord_.clear();
+        return lineEnds >= 2;
+      }
+      // Kept only when the marks' tags are their own entry's, the same wherever they
+      // stand; and never where a period may have joined the word before.
+      bool own = false;
+      bool keep = key != nullptr && previousWord_.empty();
+      ends = addMarks(token, hasDigit, ends, info, &own);
+      if (keep && own) {
+        std::size_t counts[2] = {units_[info->head].count, 0};
+        words_.insert(*key, &candidates_[units_[info->head].begin], counts,
+                      WordCache::kKnown | (ends ? WordCache::kEnds : 0));
+      }
       previousWord_.clear();
-      return blank ? lineEnds >= 2 : ends;
-    }
-    const WordCache::Entry* cached = key != nullptr && !probed ? words_.find(*key) : nullptr;
-    if (cached != nullptr) {
-      addCached(*cached, info);
-      followWord(token, cached->dotted);
-      return false;
+      return ends;
     }
     addWord(token, info);
-    bool dotted = info->head + 1 == unitCount_ && token.size() < kMaxLookup && hasDotted(token);
+    bool dotted =
+        info->head + 1 == unitCount_ && token.size() < kMaxLookup && model_.hasDotted(token);
     if (key != nullptr) {
       std::size_t counts[2] = {units_[info->head].count,
                                info->head + 1 < unitCount_ ? units_[unitCount_ - 1].count : 0};
-      words_.insert(*key, &candidates_[units_[info->head].begin], counts, info->known, dotted);
+      std::uint8_t flags =
+          (info->known ? WordCache::kKnown : 0) | (dotted ? WordCache::kDotted : 0);
+      words_.insert(*key, &candidates_[units_[info->head].begin], counts, flags);
     }
     followWord(token, dotted);
     return false;
-  }
-
-  // True when the model has `word` with a period as a word of its own ("Mr.").
-  bool hasDotted(std::string_view word) {
-    dotted_.assign(word);
-    dotted_ += '.';
-    return model_.lookup(dotted_).second > 0;
   }
 
   // A word, with a contraction's second part ("n't", "'s", "'ll" ...) as a unit of its
@@ -1320,7 +1435,8 @@ class TagStream::Decoder {
   }
 
   // A run of marks and digits: a number, and the mark that tells most.
-  bool addMarks(std::string_view marks, bool hasDigit, bool ends, TokenInfo* info) {
+  // `own` is set when the tags are those of the marks' own entry in the model.
+  bool addMarks(std::string_view marks, bool hasDigit, bool ends, TokenInfo* info, bool* own) {
     if (hasDigit) {
       info->head = static_cast<std::uint32_t>(unitCount_);
       addUnit(model_.shape(Tagger::Model::kNumber));
@@ -1343,6 +1459,7 @@ class TagStream::Decoder {
     auto found = model_.lookup(trimmed);
     if (found.second > 0 && !hasDigit) {
       addUnit(found);
+      *own = true;
       return ends && trimmed != "...";
     }
     if (ends) {
@@ -1574,7 +1691,6 @@ class TagStream::Decoder {
   bool cut_ = false;  // the sentence at hand was cut for its length
   std::string previousWord_;  // the last token, when a word a period may join
   std::string lowered_;
-  std::string dotted_;  // the word hasDotted() was last given, with its period
   WordCache words_;
   std::vector<Candidate> guessed_;  // the candidates of the word guess() was last given
   // A sentence's tokens and their units, in room for the most it may have: a token has

@@ -464,5 +464,62 @@ TEST(TaggerData, Missing) {
   EXPECT_TRUE(tagger().hasWordNet());
 }
 
+// A model of a few thousand words of every length: each is found after the tables are
+// filled, rehashed and shrunk, under its own tags alone, and the spellings next to it
+// are not; a period joins a word the model has only with it ("Dr."), also once a period
+// has been met alone, and ends a sentence after one it has only without.
+TEST(TaggerData, EveryWordOfTheModelIsFound) {
+  testing::TempDir dir;
+  std::string model = TaggerOptions::kDefaultModelDir;
+  dir.write("tags.yml", testing::readFile(model + "/tags.yml"));
+  dir.write("unknown.yml", testing::readFile(model + "/unknown.yml"));
+  static const char* const kFine[] = {"NN", "VB", "JJ"};
+  static const char* const kModel[] = {"nn", "vb", "jj"};
+  auto wordOf = [](int i) {
+    std::string word;
+    for (int n = i; word.size() < static_cast<std::size_t>(1 + i % 40); n = n / 26 + i) {
+      word += static_cast<char>('a' + n % 26);
+    }
+    return word + std::to_string(i);
+  };
+  constexpr int kWords = 3000;
+  // A word of every tag, so that each has a prior and the shapes' tags are kept, and the
+  // shapes words.yml holds.
+  std::string words =
+      "---\nevery: { cc: 1, cd: 1, det: 1, ex: 1, fw: 1, in: 1, jj: 1, jjr: 1, jjs: 1, lrb: 1, "
+      "ls: 1, md: 1, nn: 1, nnp: 1, nnps: 1, nns: 1, pdt: 1, pos: 1, pp: 1, ppc: 1, ppd: 1, "
+      "ppl: 1, ppr: 1, pps: 1, prp: 1, prps: 1, rb: 1, rbr: 1, rbs: 1, rp: 1, rrb: 1, sym: 1, "
+      "to: 1, uh: 1, vb: 1, vbd: 1, vbg: 1, vbn: 1, vbp: 1, vbz: 1, wdt: 1, wp: 1, wps: 1, "
+      "wrb: 1 }\n\"*LRB*\": { lrb: 1 }\n\"*RRB*\": { rrb: 1 }\n\"*NUM*\": { cd: 1 }\n"
+      "\"*ORD*\": { jj: 1 }\n\"Dr.\": { nnp: 5 }\nsmith: { nn: 3 }\n\".\": { pp: 9 }\n";
+  for (int i = 0; i < kWords; ++i) {
+    words += "\"" + wordOf(i) + "\": { " + kModel[i % 3] + ": " + std::to_string(1 + i % 7) + " }\n";
+  }
+  dir.write("words.yml", words);
+  TaggerOptions options;
+  options.modelDir = dir.path();
+  options.wordNetDir = "";
+  Tagger small(options);
+  ASSERT_TRUE(small.ready()) << small.error();
+  for (int i = 0; i < kWords; ++i) {
+    std::string word = wordOf(i);
+    SCOPED_TRACE(word);
+    EXPECT_TRUE(small.seenAs(word, kFine[i % 3]));
+    EXPECT_FALSE(small.seenAs(word, kFine[(i + 1) % 3]));
+    EXPECT_FALSE(small.seenAs(word + "a", kFine[i % 3]));
+    EXPECT_FALSE(small.seenAs(word.substr(1), kFine[i % 3]));
+  }
+  // The first period is met, and kept, before the one that joins "Dr".
+  TagStream stream(small);
+  EXPECT_FALSE(stream.add("smith"));
+  EXPECT_TRUE(stream.add("."));
+  for (const char* token : {"Dr", ".", "smith"}) EXPECT_FALSE(stream.add(token)) << token;
+  EXPECT_TRUE(stream.add("."));
+  ASSERT_EQ(stream.sentence().size(), 4u);
+  EXPECT_EQ(stream.sentence()[0].fine, "NNP");
+  EXPECT_EQ(stream.sentence()[1].fine, "");
+  EXPECT_EQ(stream.sentence()[3].fine, ".");
+}
+
 }  // namespace
 }  // namespace quorlex

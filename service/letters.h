@@ -3,6 +3,8 @@
 #ifndef QUORLEX_SERVICE_LETTERS_H_
 #define QUORLEX_SERVICE_LETTERS_H_
 
+#include <cstdint>
+
 namespace quorlex {
 
 bool isWideLetter(wchar_t c);
@@ -11,6 +13,16 @@ bool isWideSpace(wchar_t c);  // a blank or line end beyond ASCII
 
 // Any byte of 0x80 or more is none: a byte of UTF-8 text can be asked.
 inline bool isAsciiLetter(unsigned char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
+
+// Bit 7 set in each byte of `eight` that is an ASCII letter, and no other bit. Each byte,
+// its top bit cleared, is taken to lower case and added to so that no carry crosses into
+// the next: bit 7 of `t + 0x1F` is set from 'a' on, of `t + 0x05` past 'z'.
+inline std::uint64_t asciiLetterBits(std::uint64_t eight) {
+  constexpr std::uint64_t kEach = 0x0101010101010101u;
+  constexpr std::uint64_t kHighBits = 0x80 * kEach;
+  std::uint64_t folded = (eight | 0x20 * kEach) & ~kHighBits;
+  return (folded + 0x1F * kEach) & ~(folded + 0x05 * kEach) & ~eight & kHighBits;
+}
 
 inline bool isLetter(wchar_t c) {
   if (c < 0x80) return isAsciiLetter(static_cast<unsigned char>(c));

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "runtime/charset.h"
+#include "service/byte_loads.h"
 #include "service/letters.h"
 #include "service/replacement.h"
 #include "service/tagger.h"
@@ -35,9 +36,7 @@ constexpr std::size_t kMaxHeld = 1 << 20;
 constexpr int kClassKinds = 1 + static_cast<int>(WordClass::kOther) + 1;
 
 // Where the run of ASCII letters from p[begin] (one of them) ends, before p[size] at the
-// latest; adds the capitals among them to `*capitals`. Eight bytes are told at a time,
-// each with its top bit clear taken to lower case and added to, so that no carry
-// crosses into the next: bit 7 of `t + 0x1F` is set from 'a' on, of `t + 0x05` past 'z'.
+// latest; adds the capitals among them to `*capitals`. Eight bytes are told at a time.
 std::size_t asciiLetterRun(const unsigned char* p, std::size_t begin, std::size_t size, std::size_t* capitals) {
   constexpr std::uint64_t kHighBits = 0x8080808080808080u;
   constexpr std::uint64_t kEach = 0x0101010101010101u;
@@ -46,13 +45,8 @@ std::size_t asciiLetterRun(const unsigned char* p, std::size_t begin, std::size_
   auto countOf = [](std::uint64_t bits) { return static_cast<std::size_t>(((bits >> 7) * kEach) >> 56); };
   std::size_t i = begin;
   for (; i + 8 <= size; i += 8) {
-    std::uint64_t chunk;
-    std::memcpy(&chunk, p + i, 8);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    chunk = __builtin_bswap64(chunk);
-#endif
-    std::uint64_t folded = (chunk | 0x20 * kEach) & ~kHighBits;
-    std::uint64_t letters = (folded + 0x1F * kEach) & ~(folded + 0x05 * kEach) & ~chunk & kHighBits;
+    std::uint64_t chunk = loadLittleEndian<8>(reinterpret_cast<const char*>(p + i));
+    std::uint64_t letters = asciiLetterBits(chunk);
     // A capital's bit 5 is clear; shifted by two it lies under its byte's bit 7.
     std::uint64_t upper = letters & ~(chunk << 2);
     std::uint64_t others = ~letters & kHighBits;

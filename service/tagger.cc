@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "runtime/charset.h"
+#include "service/byte_loads.h"
 #include "service/letters.h"
 #include "service/thesaurus.h"
 #include "service/thesaurus_file.h"
@@ -130,20 +131,6 @@ bool endsWith(std::string_view s, std::string_view end) {
   return s.size() >= end.size() && std::equal(end.rbegin(), end.rend(), s.rbegin());
 }
 
-// `bytes` bytes at `p` as a number, the first in its lowest byte.
-template <std::size_t bytes>
-std::uint64_t load(const char* p) {
-  std::conditional_t<bytes == 8, std::uint64_t,
-                     std::conditional_t<bytes == 4, std::uint32_t, std::uint8_t>>
-      value;
-  std::memcpy(&value, p, bytes);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  if constexpr (bytes == 8) value = __builtin_bswap64(value);
-  if constexpr (bytes == 4) value = __builtin_bswap32(value);
-#endif
-  return value;
-}
-
 // ## A table of words
 
 // Words to records: open addressing over one block in which each word's record holds
@@ -168,12 +155,12 @@ class WordTable {
       h ^= h >> 31;
     };
     if (size >= 8) {
-      for (std::size_t at = 0; at + 8 < size; at += 8) mix(load<8>(p + at));
-      mix(load<8>(p + size - 8));
+      for (std::size_t at = 0; at + 8 < size; at += 8) mix(loadLittleEndian<8>(p + at));
+      mix(loadLittleEndian<8>(p + size - 8));
     } else if (size >= 4) {
-      mix(load<4>(p) | load<4>(p + size - 4) << 32);
+      mix(loadLittleEndian<4>(p) | loadLittleEndian<4>(p + size - 4) << 32);
     } else if (size > 0) {
-      mix(load<1>(p) | load<1>(p + size / 2) << 8 | load<1>(p + size - 1) << 16);
+      mix(loadLittleEndian<1>(p) | loadLittleEndian<1>(p + size / 2) << 8 | loadLittleEndian<1>(p + size - 1) << 16);
     }
     h *= 0x94D049BB133111EBull;
     return h ^ (h >> 29);
@@ -1069,15 +1056,15 @@ class WordCache {
     const char* p = word.data();
     key->high = 0;
     if (size > 8) {
-      key->low = load<8>(p);
-      key->high = load<8>(p + size - 8) >> (8 * (16 - size));
+      key->low = loadLittleEndian<8>(p);
+      key->high = loadLittleEndian<8>(p + size - 8) >> (8 * (16 - size));
     } else if (size == 8) {
-      key->low = load<8>(p);
+      key->low = loadLittleEndian<8>(p);
     } else if (size >= 4) {
-      key->low = load<4>(p) | load<4>(p + size - 4) << (8 * (size - 4));
+      key->low = loadLittleEndian<4>(p) | loadLittleEndian<4>(p + size - 4) << (8 * (size - 4));
     } else {
-      key->low = load<1>(p) | load<1>(p + size / 2) << (8 * (size / 2)) |
-                 load<1>(p + size - 1) << (8 * (size - 1));
+      key->low = loadLittleEndian<1>(p) | loadLittleEndian<1>(p + size / 2) << (8 * (size / 2)) |
+                 loadLittleEndian<1>(p + size - 1) << (8 * (size - 1));
     }
     key->high |= static_cast<std::uint64_t>(size) << 56;
     return true;
@@ -1088,15 +1075,10 @@ class WordCache {
   // past 'z' (no sum carries into the next byte).
   static bool isLetters(const Key& key) {
     constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-    auto letters = [](std::uint64_t eight) {
-      std::uint64_t lower = eight | 0x2020202020202020ull;
-      std::uint64_t low = lower & ~kHighBits;
-      return ~lower & (low + 0x1F1F1F1F1F1F1F1Full) & ~(low + 0x0505050505050505ull) & kHighBits;
-    };
     std::size_t size = static_cast<std::size_t>(key.high >> 56);
     std::uint64_t lowBytes = size >= 8 ? kHighBits : kHighBits & ((1ull << (8 * size)) - 1);
     std::uint64_t highBytes = size > 8 ? kHighBits & ((1ull << (8 * (size - 8))) - 1) : 0;
-    return (letters(key.low) & lowBytes) == lowBytes && (letters(key.high) & highBytes) == highBytes;
+    return (asciiLetterBits(key.low) & lowBytes) == lowBytes && (asciiLetterBits(key.high) & highBytes) == highBytes;
   }
 
   const Entry* find(const Key& key) {

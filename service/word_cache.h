@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "service/byte_loads.h"
+
 namespace quorlex {
 
 // `Value` is copyable, tells whether it holds anything by empty() and the bytes it holds,
@@ -125,8 +127,7 @@ class WordCache {
     Key key{seedOf(word.size(), kind), {0, 0}};
     std::size_t i = 0;
     for (; i + 8 <= word.size(); i += 8) {
-      std::uint64_t chunk;
-      std::memcpy(&chunk, word.data() + i, 8);
+      std::uint64_t chunk = loadLittleEndian<8>(word.data() + i);
       key.hash = step(key.hash, chunk);
       if (i < kInline) key.head[i / 8] = chunk;
     }
@@ -142,19 +143,11 @@ class WordCache {
   // `count` is no power of two, and so give the same bytes in the same places: no byte
   // past them is read, and no loop runs for each.
   static std::uint64_t tailOf(const char* p, std::size_t count) {
-    if (count >= 4) return littleEndian32(p) | littleEndian32(p + count - 4) << 8 * (count - 4);
+    if (count >= 4) return loadLittleEndian<4>(p) | loadLittleEndian<4>(p + count - 4) << 8 * (count - 4);
     auto byte = [p](std::size_t at) { return std::uint64_t{static_cast<unsigned char>(p[at])} << 8 * at; };
     return byte(0) | byte(count / 2) | byte(count - 1);
   }
 
-  static std::uint64_t littleEndian32(const char* p) {
-    std::uint32_t value;
-    std::memcpy(&value, p, 4);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    value = __builtin_bswap32(value);
-#endif
-    return value;
-  }
 
   // The hash of the short word a slot holds, from its bytes there.
   static std::uint64_t hashOfShort(const Slot& slot) {

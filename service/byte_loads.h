@@ -1,0 +1,28 @@
+// Text read a few bytes at a time as one number, the first byte the lowest on any
+// machine, for the tests and hashes that take a word eight bytes at once.
+#ifndef QUORLEX_SERVICE_BYTE_LOADS_H_
+#define QUORLEX_SERVICE_BYTE_LOADS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+namespace quorlex {
+
+// The `bytes` bytes (8, 4 or 1) at `p`.
+template <std::size_t bytes>
+std::uint64_t loadLittleEndian(const char* p) {
+  static_assert(bytes == 8 || bytes == 4 || bytes == 1, "a load of 8, 4 or 1 bytes");
+  std::conditional_t<bytes == 8, std::uint64_t, std::conditional_t<bytes == 4, std::uint32_t, std::uint8_t>> value;
+  std::memcpy(&value, p, bytes);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  if constexpr (bytes == 8) value = __builtin_bswap64(value);
+  if constexpr (bytes == 4) value = __builtin_bswap32(value);
+#endif
+  return value;
+}
+
+}  // namespace quorlex
+
+#endif  // QUORLEX_SERVICE_BYTE_LOADS_H_

@@ -355,6 +355,21 @@ bool parseNumber(std::string_view text, Number* value) {
   return code == std::errc() && end == text.data() + text.size();
 }
 
+// Most numbers the tagger reads are counts, whole numbers, which from_chars reads as
+// floats at several times the cost of their digits. Of up to nine digits, a count is
+// converted as from_chars rounds it, to the nearest float.
+bool parseNumber(std::string_view text, float* value) {
+  constexpr std::size_t kMostDigits = 9;
+  if (text.empty() || text.size() > kMostDigits) return parseNumber<float>(text, value);
+  std::uint32_t whole = 0;
+  for (char c : text) {
+    if (!isDigit(static_cast<unsigned char>(c))) return parseNumber<float>(text, value);
+    whole = whole * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  *value = static_cast<float>(whole);
+  return true;
+}
+
 // One line of the model's files: KEY: { TAG: NUMBER, TAG: NUMBER ... }, the key quoted
 // or not. False when the line is not of that form; the header "--- ..." and empty lines
 // are no entries (an empty key).
@@ -541,11 +556,13 @@ class WordNetParts {
   void addIndexLine(std::string_view line, Part part) {
     if (line.empty() || line[0] == ' ') return;
     // Read field by field: the lines number 150,000, and the pointers between p_cnt and
-    // sense_cnt are only skipped.
+    // sense_cnt are only skipped. A field is a few characters, passed over in a loop that
+    // costs less than a call of memchr.
     std::size_t begin = 0;
     auto next = [&line, &begin]() {
       while (begin < line.size() && line[begin] == ' ') ++begin;
-      std::size_t end = std::min(line.find(' ', begin), line.size());
+      std::size_t end = begin;
+      while (end < line.size() && line[end] != ' ') ++end;
       std::string_view field = line.substr(begin, end - begin);
       begin = end;
       return field;

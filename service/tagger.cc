@@ -77,7 +77,7 @@ static_assert([] {
   return true;
 }(), "every tag's name is of four letters at most");
 
-int tagOf(std::string_view name) {
+constexpr int tagOf(std::string_view name) {
   std::uint64_t packed = packedName(name);
   if (packed == 0) return -1;
   for (int t = 0; t < kTagCount; ++t) {
@@ -87,21 +87,21 @@ int tagOf(std::string_view name) {
 }
 
 // The tags the decoder starts a sentence after, and the WordNet parts map to.
-const Tag kSentenceEnd = static_cast<Tag>(tagOf("pp"));
-const Tag kNN = static_cast<Tag>(tagOf("nn"));
-const Tag kNNS = static_cast<Tag>(tagOf("nns"));
-const Tag kVB = static_cast<Tag>(tagOf("vb"));
-const Tag kVBP = static_cast<Tag>(tagOf("vbp"));
-const Tag kVBZ = static_cast<Tag>(tagOf("vbz"));
-const Tag kVBD = static_cast<Tag>(tagOf("vbd"));
-const Tag kVBN = static_cast<Tag>(tagOf("vbn"));
-const Tag kVBG = static_cast<Tag>(tagOf("vbg"));
-const Tag kJJ = static_cast<Tag>(tagOf("jj"));
-const Tag kJJR = static_cast<Tag>(tagOf("jjr"));
-const Tag kJJS = static_cast<Tag>(tagOf("jjs"));
-const Tag kRB = static_cast<Tag>(tagOf("rb"));
-const Tag kRBR = static_cast<Tag>(tagOf("rbr"));
-const Tag kRBS = static_cast<Tag>(tagOf("rbs"));
+constexpr Tag kSentenceEnd = static_cast<Tag>(tagOf("pp"));
+constexpr Tag kNN = static_cast<Tag>(tagOf("nn"));
+constexpr Tag kNNS = static_cast<Tag>(tagOf("nns"));
+constexpr Tag kVB = static_cast<Tag>(tagOf("vb"));
+constexpr Tag kVBP = static_cast<Tag>(tagOf("vbp"));
+constexpr Tag kVBZ = static_cast<Tag>(tagOf("vbz"));
+constexpr Tag kVBD = static_cast<Tag>(tagOf("vbd"));
+constexpr Tag kVBN = static_cast<Tag>(tagOf("vbn"));
+constexpr Tag kVBG = static_cast<Tag>(tagOf("vbg"));
+constexpr Tag kJJ = static_cast<Tag>(tagOf("jj"));
+constexpr Tag kJJR = static_cast<Tag>(tagOf("jjr"));
+constexpr Tag kJJS = static_cast<Tag>(tagOf("jjs"));
+constexpr Tag kRB = static_cast<Tag>(tagOf("rb"));
+constexpr Tag kRBR = static_cast<Tag>(tagOf("rbr"));
+constexpr Tag kRBS = static_cast<Tag>(tagOf("rbs"));
 
 // A set of tags, a bit a tag.
 using TagSet = std::uint64_t;
@@ -116,10 +116,10 @@ void forEachTag(TagSet tags, Visit visit) {
 }
 
 // The tags WordNet's parts of speech map to.
-const TagSet kWordNetTags = tagBit(kJJ) | tagBit(kJJR) | tagBit(kJJS) | tagBit(kNN) |
-                            tagBit(kNNS) | tagBit(kRB) | tagBit(kRBR) | tagBit(kRBS) |
-                            tagBit(kVB) | tagBit(kVBD) | tagBit(kVBG) | tagBit(kVBN) |
-                            tagBit(kVBP) | tagBit(kVBZ);
+constexpr TagSet kWordNetTags = tagBit(kJJ) | tagBit(kJJR) | tagBit(kJJS) | tagBit(kNN) |
+                                tagBit(kNNS) | tagBit(kRB) | tagBit(kRBR) | tagBit(kRBS) |
+                                tagBit(kVB) | tagBit(kVBD) | tagBit(kVBG) | tagBit(kVBN) |
+                                tagBit(kVBP) | tagBit(kVBZ);
 
 // A transition the corpus never saw is rare, not impossible: it keeps a path alive
 // when no other fits.

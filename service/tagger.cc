@@ -53,42 +53,73 @@ constexpr TagInfo kTags[] = {
 constexpr int kTagCount = sizeof(kTags) / sizeof(kTags[0]);
 using Tag = std::uint8_t;
 
-int tagOf(std::string_view name) {
+// A tag's name as one number: its letters, and its length above them; 0 for a name
+// longer than any tag's. The model's files name a tag for each of their 50,000 counts,
+// and a comparison of numbers costs less than one of names.
+constexpr std::uint64_t packedName(std::string_view name) {
+  if (name.size() > 4) return 0;
+  std::uint64_t packed = std::uint64_t{name.size()} << 32;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    packed |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+  }
+  return packed;
+}
+
+constexpr std::array<std::uint64_t, kTagCount> kPackedNames = [] {
+  std::array<std::uint64_t, kTagCount> names{};
+  for (int t = 0; t < kTagCount; ++t) names[t] = packedName(kTags[t].model);
+  return names;
+}();
+static_assert([] {
+  for (std::uint64_t name : kPackedNames) {
+    if (name == 0) return false;
+  }
+  return true;
+}(), "every tag's name is of four letters at most");
+
+constexpr int tagOf(std::string_view name) {
+  std::uint64_t packed = packedName(name);
+  if (packed == 0) return -1;
   for (int t = 0; t < kTagCount; ++t) {
-    if (name == kTags[t].model) return t;
+    if (kPackedNames[t] == packed) return t;
   }
   return -1;
 }
 
 // The tags the decoder starts a sentence after, and the WordNet parts map to.
-const Tag kSentenceEnd = static_cast<Tag>(tagOf("pp"));
-const Tag kNN = static_cast<Tag>(tagOf("nn"));
-const Tag kNNS = static_cast<Tag>(tagOf("nns"));
-const Tag kVB = static_cast<Tag>(tagOf("vb"));
-const Tag kVBP = static_cast<Tag>(tagOf("vbp"));
-const Tag kVBZ = static_cast<Tag>(tagOf("vbz"));
-const Tag kVBD = static_cast<Tag>(tagOf("vbd"));
-const Tag kVBN = static_cast<Tag>(tagOf("vbn"));
-const Tag kVBG = static_cast<Tag>(tagOf("vbg"));
-const Tag kJJ = static_cast<Tag>(tagOf("jj"));
-const Tag kJJR = static_cast<Tag>(tagOf("jjr"));
-const Tag kJJS = static_cast<Tag>(tagOf("jjs"));
-const Tag kRB = static_cast<Tag>(tagOf("rb"));
-const Tag kRBR = static_cast<Tag>(tagOf("rbr"));
-const Tag kRBS = static_cast<Tag>(tagOf("rbs"));
+constexpr Tag kSentenceEnd = static_cast<Tag>(tagOf("pp"));
+constexpr Tag kNN = static_cast<Tag>(tagOf("nn"));
+constexpr Tag kNNS = static_cast<Tag>(tagOf("nns"));
+constexpr Tag kVB = static_cast<Tag>(tagOf("vb"));
+constexpr Tag kVBP = static_cast<Tag>(tagOf("vbp"));
+constexpr Tag kVBZ = static_cast<Tag>(tagOf("vbz"));
+constexpr Tag kVBD = static_cast<Tag>(tagOf("vbd"));
+constexpr Tag kVBN = static_cast<Tag>(tagOf("vbn"));
+constexpr Tag kVBG = static_cast<Tag>(tagOf("vbg"));
+constexpr Tag kJJ = static_cast<Tag>(tagOf("jj"));
+constexpr Tag kJJR = static_cast<Tag>(tagOf("jjr"));
+constexpr Tag kJJS = static_cast<Tag>(tagOf("jjs"));
+constexpr Tag kRB = static_cast<Tag>(tagOf("rb"));
+constexpr Tag kRBR = static_cast<Tag>(tagOf("rbr"));
+constexpr Tag kRBS = static_cast<Tag>(tagOf("rbs"));
 
-// Every tag, and those WordNet's parts of speech map to, in the order of kTags.
-constexpr std::array<Tag, kTagCount> kAllTags = [] {
-  std::array<Tag, kTagCount> all{};
-  for (int t = 0; t < kTagCount; ++t) all[t] = static_cast<Tag>(t);
-  return all;
-}();
-const std::array<Tag, 14> kWordNetTags = [] {
-  std::array<Tag, 14> tags = {kJJ, kJJR, kJJS, kNN, kNNS, kRB, kRBR, kRBS,
-                              kVB, kVBD, kVBG, kVBN, kVBP, kVBZ};
-  std::sort(tags.begin(), tags.end());
-  return tags;
-}();
+// A set of tags, a bit a tag.
+using TagSet = std::uint64_t;
+static_assert(kTagCount <= 64, "a tag set has a bit for every tag");
+
+constexpr TagSet tagBit(Tag tag) { return TagSet{1} << tag; }
+
+// Calls `visit(tag)` for each tag of `tags`, in the order of kTags.
+template <typename Visit>
+void forEachTag(TagSet tags, Visit visit) {
+  for (; tags != 0; tags &= tags - 1) visit(static_cast<Tag>(__builtin_ctzll(tags)));
+}
+
+// The tags WordNet's parts of speech map to.
+constexpr TagSet kWordNetTags = tagBit(kJJ) | tagBit(kJJR) | tagBit(kJJS) | tagBit(kNN) |
+                                tagBit(kNNS) | tagBit(kRB) | tagBit(kRBR) | tagBit(kRBS) |
+                                tagBit(kVB) | tagBit(kVBD) | tagBit(kVBG) | tagBit(kVBN) |
+                                tagBit(kVBP) | tagBit(kVBZ);
 
 // A transition the corpus never saw is rare, not impossible: it keeps a path alive
 // when no other fits.
@@ -355,6 +386,21 @@ bool parseNumber(std::string_view text, Number* value) {
   return code == std::errc() && end == text.data() + text.size();
 }
 
+// Most numbers the tagger reads are counts, whole numbers, which from_chars reads as
+// floats at several times the cost of their digits. Of up to nine digits, a count is
+// converted as from_chars rounds it, to the nearest float.
+bool parseNumber(std::string_view text, float* value) {
+  constexpr std::size_t kMostDigits = 9;
+  if (text.empty() || text.size() > kMostDigits) return parseNumber<float>(text, value);
+  std::uint32_t whole = 0;
+  for (char c : text) {
+    if (!isDigit(static_cast<unsigned char>(c))) return parseNumber<float>(text, value);
+    whole = whole * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  *value = static_cast<float>(whole);
+  return true;
+}
+
 // One line of the model's files: KEY: { TAG: NUMBER, TAG: NUMBER ... }, the key quoted
 // or not. False when the line is not of that form; the header "--- ..." and empty lines
 // are no entries (an empty key).
@@ -541,11 +587,13 @@ class WordNetParts {
   void addIndexLine(std::string_view line, Part part) {
     if (line.empty() || line[0] == ' ') return;
     // Read field by field: the lines number 150,000, and the pointers between p_cnt and
-    // sense_cnt are only skipped.
+    // sense_cnt are only skipped. A field is a few characters, passed over in a loop that
+    // costs less than a call of memchr.
     std::size_t begin = 0;
     auto next = [&line, &begin]() {
       while (begin < line.size() && line[begin] == ' ') ++begin;
-      std::size_t end = std::min(line.find(' ', begin), line.size());
+      std::size_t end = begin;
+      while (end < line.size() && line[end] != ' ') ++end;
       std::string_view field = line.substr(begin, end - begin);
       begin = end;
       return field;
@@ -644,9 +692,9 @@ class Tagger::Model {
   const WordNetParts& wordNet() const { return wordNet_; }
 
   // The tags the corpus has `word` under, one bit a tag; 0 when it lacks the word.
-  std::uint64_t corpusTags(std::string_view word) const {
+  TagSet corpusTags(std::string_view word) const {
     std::uint32_t record = words_.find(word);
-    std::uint64_t tags = 0;
+    TagSet tags = 0;
     if (record != WordTable::kAbsent) std::memcpy(&tags, words_.payload<char>(record), sizeof tags);
     return tags;
   }
@@ -676,17 +724,15 @@ class Tagger::Model {
   }
 
   // The tags of a word from their weights: each as P(tag | word) / P(tag), but for
-  // those too rare to matter.
-  // Only the tags of `tags` (in the order of kTags) are looked at: the others weigh
-  // nothing.
-  template <std::size_t count>
-  void appendCandidates(const std::array<float, kTagCount>& weights, float total,
-                        const std::array<Tag, count>& tags, std::vector<Candidate>* out) const {
-    for (Tag t : tags) {
+  // those too rare to matter, in the order of kTags.
+  // Only the tags of `tags` are looked at: the others weigh nothing.
+  void appendCandidates(const std::array<float, kTagCount>& weights, float total, TagSet tags,
+                        std::vector<Candidate>* out) const {
+    forEachTag(tags, [&](Tag t) {
       if (weights[t] > kLeastShare * total && prior_[t] > 0) {
         out->push_back({t, weights[t] / total / prior_[t]});
       }
-    }
+    });
   }
 
 
@@ -741,12 +787,12 @@ class Tagger::Model {
         std::uint32_t record = key.empty() ? WordTable::kAbsent : keys.insert(key);
         if (record == WordTable::kAbsent || keys.size() == known) return true;
         keyRecords.push_back(record);
-        std::uint64_t seen = 0;
+        TagSet seen = 0;
         for (auto [tag, count] : values) {
           counts.emplace_back(tag, count);
           // The shapes' counts are made-up proportions, not the corpus's.
           if (f == 0) totals[tag] += count;
-          if (f == 0 && count > 0) seen |= std::uint64_t{1} << tag;
+          if (f == 0 && count > 0) seen |= tagBit(tag);
         }
         corpusTags.push_back(seen);
         countBegins.push_back(static_cast<std::uint32_t>(counts.size()));
@@ -769,21 +815,26 @@ class Tagger::Model {
     for (std::size_t k = 0; k < keyRecords.size(); ++k) {
       weights.fill(0);
       float total = 0;
+      TagSet weighed = 0;
       for (std::uint32_t i = countBegins[k]; i < countBegins[k + 1]; ++i) {
         weights[counts[i].first] += counts[i].second;
         total += counts[i].second;
+        weighed |= tagBit(counts[i].first);
       }
       std::string_view word = keys.word(keyRecords[k]);
       if (hasWordNet_ && total > 0 && isPlainWord(word)) {
         std::array<float, kTagCount> wordNet{};
         float wordNetTotal = wordNet_.tagWeights(lowerAscii(word), &wordNet);
-        for (int t = 0; wordNetTotal > 0 && t < kTagCount; ++t) {
-          weights[t] += kWordNetWeight * wordNet[t] / wordNetTotal;
+        if (wordNetTotal > 0) {
+          forEachTag(kWordNetTags, [&](Tag t) {
+            weights[t] += kWordNetWeight * wordNet[t] / wordNetTotal;
+          });
+          total += kWordNetWeight;
+          weighed |= kWordNetTags;
         }
-        if (wordNetTotal > 0) total += kWordNetWeight;
       }
       candidates.clear();
-      if (total > 0) appendCandidates(weights, total, kAllTags, &candidates);
+      if (total > 0) appendCandidates(weights, total, weighed, &candidates);
       std::uint32_t record =
           words_.insert(word, sizeof(std::uint64_t) + candidates.size() * sizeof(Candidate));
       if (record == WordTable::kAbsent) continue;
@@ -996,7 +1047,7 @@ bool Tagger::seenAs(std::string_view word, std::string_view fine) const {
   if (model_ == nullptr) return false;
   const TagInfo* tag = std::find_if(std::begin(kTags), std::end(kTags), [&](const TagInfo& t) { return t.penn == fine; });
   if (tag == std::end(kTags)) return false;
-  std::uint64_t tags = model_->corpusTags(word);
+  TagSet tags = model_->corpusTags(word);
   if (tags == 0 && word.size() <= kMaxLookup) tags = model_->corpusTags(lowerAscii(word));
   return (tags >> (tag - std::begin(kTags)) & 1) != 0;
 }
@@ -1380,7 +1431,7 @@ class TagStream::Decoder {
       return false;
     }
     float share = kWordNetShare / total;
-    for (Tag t : kWordNetTags) weights[t] *= share;
+    forEachTag(kWordNetTags, [&](Tag t) { weights[t] *= share; });
     model_.appendCandidates(weights, 1.0f, kWordNetTags, candidates);
     for (std::size_t i = 0; i < shape.second; ++i) {
       const Candidate& s = shape.first[i];

@@ -464,6 +464,16 @@ TEST(TaggerData, Missing) {
   EXPECT_TRUE(tagger().hasWordNet());
 }
 
+// The head of a small model's words.yml: a word of every tag, so that each has a prior
+// and the shapes' tags are kept, and the shapes words.yml holds.
+const char kEveryTagAndShape[] =
+    "---\nevery: { cc: 1, cd: 1, det: 1, ex: 1, fw: 1, in: 1, jj: 1, jjr: 1, jjs: 1, lrb: 1, "
+    "ls: 1, md: 1, nn: 1, nnp: 1, nnps: 1, nns: 1, pdt: 1, pos: 1, pp: 1, ppc: 1, ppd: 1, "
+    "ppl: 1, ppr: 1, pps: 1, prp: 1, prps: 1, rb: 1, rbr: 1, rbs: 1, rp: 1, rrb: 1, sym: 1, "
+    "to: 1, uh: 1, vb: 1, vbd: 1, vbg: 1, vbn: 1, vbp: 1, vbz: 1, wdt: 1, wp: 1, wps: 1, "
+    "wrb: 1 }\n\"*LRB*\": { lrb: 1 }\n\"*RRB*\": { rrb: 1 }\n\"*NUM*\": { cd: 1 }\n"
+    "\"*ORD*\": { jj: 1 }\n";
+
 // A model of a few thousand words of every length: each is found after the tables are
 // filled, rehashed and shrunk, under its own tags alone, and the spellings next to it
 // are not; a period joins a word the model has only with it ("Dr."), also once a period
@@ -483,15 +493,8 @@ TEST(TaggerData, EveryWordOfTheModelIsFound) {
     return word + std::to_string(i);
   };
   constexpr int kWords = 3000;
-  // A word of every tag, so that each has a prior and the shapes' tags are kept, and the
-  // shapes words.yml holds.
-  std::string words =
-      "---\nevery: { cc: 1, cd: 1, det: 1, ex: 1, fw: 1, in: 1, jj: 1, jjr: 1, jjs: 1, lrb: 1, "
-      "ls: 1, md: 1, nn: 1, nnp: 1, nnps: 1, nns: 1, pdt: 1, pos: 1, pp: 1, ppc: 1, ppd: 1, "
-      "ppl: 1, ppr: 1, pps: 1, prp: 1, prps: 1, rb: 1, rbr: 1, rbs: 1, rp: 1, rrb: 1, sym: 1, "
-      "to: 1, uh: 1, vb: 1, vbd: 1, vbg: 1, vbn: 1, vbp: 1, vbz: 1, wdt: 1, wp: 1, wps: 1, "
-      "wrb: 1 }\n\"*LRB*\": { lrb: 1 }\n\"*RRB*\": { rrb: 1 }\n\"*NUM*\": { cd: 1 }\n"
-      "\"*ORD*\": { jj: 1 }\n\"Dr.\": { nnp: 5 }\nsmith: { nn: 3 }\n\".\": { pp: 9 }\n";
+  std::string words = std::string(kEveryTagAndShape) +
+                      "\"Dr.\": { nnp: 5 }\nsmith: { nn: 3 }\n\".\": { pp: 9 }\n";
   for (int i = 0; i < kWords; ++i) {
     words += "\"" + wordOf(i) + "\": { " + kModel[i % 3] + ": " + std::to_string(1 + i % 7) + " }\n";
   }
@@ -519,6 +522,42 @@ TEST(TaggerData, EveryWordOfTheModelIsFound) {
   EXPECT_EQ(stream.sentence()[0].fine, "NNP");
   EXPECT_EQ(stream.sentence()[1].fine, "");
   EXPECT_EQ(stream.sentence()[3].fine, ".");
+}
+
+// A count is read alike written as a whole number or not: the same counts, written with
+// a decimal point in one model and without in the other, give the same tags and the same
+// confidences to the last bit. The counts reach past what a float holds exactly (2^24 + 1
+// rounds to 2^24) and past nine digits.
+TEST(TaggerData, CountsAreReadAlikeHoweverWritten) {
+  testing::TempDir dir;
+  std::string model = TaggerOptions::kDefaultModelDir;
+  const char* const kCounts[] = {"3", "16777217", "999999999", "1234567891", "40", "7"};
+  std::vector<std::vector<TokenTag>> taggings;
+  for (const char* point : {"", ".0"}) {
+    std::string folder = *point == '\0' ? "whole" : "decimal";
+    std::filesystem::create_directories(dir.file(folder));
+    auto count = [&](int i) { return std::string(kCounts[i]) + point; };
+    dir.write(folder + "/tags.yml", testing::readFile(model + "/tags.yml"));
+    dir.write(folder + "/unknown.yml", testing::readFile(model + "/unknown.yml"));
+    dir.write(folder + "/words.yml",
+              kEveryTagAndShape + ("the: { det: " + count(4) + " }\ncat: { nn: " + count(1) +
+                                   ", vb: " + count(0) + " }\nruns: { nns: " + count(2) +
+                                   ", vbz: " + count(3) + " }\nfast: { rb: " + count(5) +
+                                   ", jj: " + count(0) + " }\n"));
+    TaggerOptions options;
+    options.modelDir = dir.file(folder);
+    options.wordNetDir = "";
+    Tagger small(options);
+    ASSERT_TRUE(small.ready()) << small.error();
+    taggings.push_back(small.tag(splitTokens("the cat runs fast")));
+  }
+  ASSERT_EQ(taggings[0].size(), 4u);
+  ASSERT_EQ(taggings[1].size(), 4u);
+  for (std::size_t t = 0; t < 4; ++t) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(taggings[0][t].fine, taggings[1][t].fine);
+    EXPECT_EQ(taggings[0][t].confidence, taggings[1][t].confidence);
+  }
 }
 
 }  // namespace

@@ -110,16 +110,23 @@ std::string stopListIn(const std::string& folder, const std::string& language) {
 }
 
 // A trailing parenthesised note: "joyful (similar term)" is "joyful" of the kind
-// "similar term"; the kind is empty for a synonym without one.
+// "similar term"; the kind is empty for a synonym without one. The note opens at the
+// last " (", with no ')' after it but the last byte; one pass back from the end finds
+// both, since a ')' met first means the last " (" lies before it.
 RawSynonym splitNote(std::string_view text) {
-  if (text.size() > 3 && text.back() == ')') {
-    std::size_t open = text.rfind(" (");
-    if (open != std::string_view::npos && open > 0 && text.find(')', open) == text.size() - 1 &&
-        open + 3 < text.size()) {
-      return RawSynonym{text.substr(0, open), text.substr(open + 2, text.size() - open - 3)};
-    }
+  if (text.size() <= 3 || text.back() != ')') return RawSynonym{text, {}};
+  for (std::size_t at = text.size() - 2; at > 0; --at) {
+    if (text[at] == ')') break;
+    if (text[at] != '(' || text[at - 1] != ' ') continue;
+    std::size_t open = at - 1;
+    if (open == 0 || open + 3 >= text.size()) break;
+    return RawSynonym{text.substr(0, open), text.substr(open + 2, text.size() - open - 3)};
   }
   return RawSynonym{text, {}};
+}
+
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 }  // namespace
@@ -204,6 +211,11 @@ Thesaurus::Impl::Impl(const ThesaurusOptions& options) : idx(options.idx), dat(o
     toUtf8_ = Converter::open("UTF-8", "UTF-8", Converter::Failure::kReplace, kReplacement);
     charsetKnown = false;
   }
+  std::string ascii;
+  for (int c = 0; c < 0x80; ++c) ascii.push_back(static_cast<char>(c));
+  std::string inFile;
+  std::string back;
+  asciiAsUtf8_ = toFile_->convert(ascii, &inFile) && inFile == ascii && toUtf8_->convert(ascii, &back) && back == ascii;
   language = options.language.empty() ? languageOf(idx) : options.language;
   stopListPath = stopListIn(options.dataDir, language);
   if (options.forms) openForms(options);
@@ -260,16 +272,25 @@ void Thesaurus::Impl::openForms(const ThesaurusOptions& options) {
   forms_ = std::make_unique<WordForms>(language, std::move(irregular), std::move(dictionary));
 }
 
-std::optional<std::string> Thesaurus::Impl::toFile(std::string_view utf8) const {
-  std::string converted;
-  if (!toFile_->convert(utf8, &converted)) return std::nullopt;
-  return converted;
+std::optional<std::string_view> Thesaurus::Impl::toFile(std::string_view utf8, std::string* buffer) const {
+  if (asciiAsUtf8_ && isAscii(utf8)) return utf8;
+  buffer->clear();
+  if (!toFile_->convert(utf8, buffer)) return std::nullopt;
+  return std::string_view(*buffer);
 }
 
 std::string Thesaurus::Impl::toUtf8(std::string_view fileText) const {
   std::string converted;
-  toUtf8_->convert(fileText, &converted);
+  toUtf8(fileText, &converted);
   return converted;
+}
+
+void Thesaurus::Impl::toUtf8(std::string_view fileText, std::string* out) const {
+  if (asciiAsUtf8_ && isAscii(fileText)) {
+    out->append(fileText);
+  } else {
+    toUtf8_->convert(fileText, out);
+  }
 }
 
 template <typename Below>
@@ -322,30 +343,30 @@ bool Thesaurus::Impl::entryIs(std::size_t place, std::string_view word) const {
   return std::strncmp(entry, word.data(), word.size()) == 0 && entry[word.size()] == '\0';
 }
 
-std::optional<std::size_t> Thesaurus::Impl::placeOf(const std::string& fileWord) const {
+std::optional<std::size_t> Thesaurus::Impl::placeOf(std::string_view fileWord) const {
   // The index is in byte order wherever lookups work; a NUL cannot be in an entry.
-  if (fileWord.find('\0') != std::string::npos) return std::nullopt;
+  if (fileWord.find('\0') != std::string_view::npos) return std::nullopt;
   if (!places_.empty()) {
     std::uint64_t held = places_[probe(fileWord, std::hash<std::string_view>()(fileWord))];
     if (held == 0) return std::nullopt;
     return static_cast<std::size_t>((held & ~kPrintMask) - 1);
   }
-  const char* word = fileWord.c_str();
+  std::string terminated(fileWord);
+  const char* word = terminated.c_str();
   std::size_t at = firstNotBelow([word](const char* entry) { return std::strcmp(entry, word) < 0; });
   if (at < size() && std::strcmp(wordvane_->entryWord(static_cast<int>(at)), word) == 0) return at;
   return std::nullopt;
 }
 
-bool Thesaurus::Impl::isFileEntry(const std::string& fileWord) const { return placeOf(fileWord).has_value(); }
-
 bool Thesaurus::Impl::isEntry(std::string_view utf8) const {
-  std::optional<std::string> word = toFile(utf8);
-  return word && isFileEntry(*word);
+  std::string buffer;
+  std::optional<std::string_view> word = toFile(utf8, &buffer);
+  return word && placeOf(*word).has_value();
 }
 
-int Thesaurus::Impl::lookupPlace(const std::string& fileWord) const {
+int Thesaurus::Impl::lookupPlace(std::string_view fileWord) const {
   // The core looks up the word up to its first NUL.
-  std::string_view word = fileWord.c_str();
+  std::string_view word = fileWord.substr(0, fileWord.find('\0'));
   if (!places_.empty()) {
     std::uint64_t held = places_[probe(word, std::hash<std::string_view>()(word))];
     if (held == 0) return -1;
@@ -361,7 +382,8 @@ int Thesaurus::Impl::lookupPlace(const std::string& fileWord) const {
 
 bool Thesaurus::Impl::visitMeanings(std::string_view utf8,
                                     const std::function<bool(const RawMeaning&)>& visit) const {
-  std::optional<std::string> word = toFile(utf8);
+  std::string buffer;
+  std::optional<std::string_view> word = toFile(utf8, &buffer);
   if (!word || word->size() > static_cast<std::size_t>(INT32_MAX)) return false;
   int place = lookupPlace(*word);
   if (place < 0) return false;
@@ -393,7 +415,8 @@ bool Thesaurus::Impl::visitMeanings(std::string_view utf8,
 bool Thesaurus::Impl::senses(std::string_view utf8, SenseEntry* senses) const {
   *senses = SenseEntry{};
   if (senses_ == nullptr) return false;
-  std::optional<std::string> word = toFile(utf8);
+  std::string buffer;
+  std::optional<std::string_view> word = toFile(utf8, &buffer);
   std::optional<std::size_t> place = word ? placeOf(*word) : std::nullopt;
   return place && senses_->read(*place, *word, senses);
 }
@@ -401,7 +424,8 @@ bool Thesaurus::Impl::senses(std::string_view utf8, SenseEntry* senses) const {
 bool Thesaurus::Impl::briefs(std::string_view utf8, std::vector<SenseBrief>* briefs) const {
   briefs->clear();
   if (senses_ == nullptr) return false;
-  std::optional<std::string> word = toFile(utf8);
+  std::string buffer;
+  std::optional<std::string_view> word = toFile(utf8, &buffer);
   std::optional<std::size_t> place = word ? placeOf(*word) : std::nullopt;
   return place && senses_->briefs(*place, *word, briefs);
 }
@@ -458,10 +482,12 @@ std::string Thesaurus::Impl::wordAt(std::size_t i) const {
 }
 
 std::pair<std::size_t, std::size_t> Thesaurus::Impl::prefixRange(std::string_view prefix) const {
-  std::optional<std::string> word = toFile(prefix);
-  if (!word || word->find('\0') != std::string::npos) return {0, 0};
-  const char* start = word->c_str();
-  std::size_t length = word->size();
+  std::string buffer;
+  std::optional<std::string_view> converted = toFile(prefix, &buffer);
+  if (!converted || converted->find('\0') != std::string_view::npos) return {0, 0};
+  std::string word(*converted);
+  const char* start = word.c_str();
+  std::size_t length = word.size();
   std::size_t first = firstNotBelow([start](const char* entry) { return std::strcmp(entry, start) < 0; });
   std::size_t last = firstNotBelow(
       [start, length](const char* entry) { return std::strncmp(entry, start, length) <= 0; });

@@ -133,6 +133,36 @@ TEST(Thesaurus, LookupSaysHowAndSplitsKinds) {
   EXPECT_EQ(th.prefixRange("k"), (std::pair<std::size_t, std::size_t>{2, 2}));
 }
 
+// A note is the last " (" to a ')' that ends the synonym, with text before it and in it.
+TEST(Thesaurus, SplitsTheNoteAtTheLastOpening) {
+  struct Case {
+    std::string_view field;
+    std::string_view text;
+    std::string_view kind;
+  };
+  static const Case kCases[] = {
+      {"spring (related term)", "spring", "related term"},
+      {"big (large) (similar term)", "big (large)", "similar term"},
+      {"f(x) (generic term)", "f(x)", "generic term"},
+      {"a (b) c)", "a (b) c)", ""},      // a ')' after the opening's own
+      {"a (b)c)", "a (b)c)", ""},
+      {" (b)", " (b)", ""},              // nothing before the opening
+      {"ab ()", "ab ()", ""},            // nothing inside it
+      {"a (b)", "a", "b"},
+      {"a(b)", "a(b)", ""},              // no blank before it
+      {"x (y) ((z)", "x (y)", "(z"},     // a '(' in the note is of the note
+      {"(b)", "(b)", ""},
+      {"plain", "plain", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.field));
+    RawMeaning meaning{{}, &c.field, 1, 0, false};
+    RawSynonym synonym = meaning.synonym(0);
+    EXPECT_EQ(synonym.text, c.text);
+    EXPECT_EQ(synonym.kind, c.kind);
+  }
+}
+
 TEST(Thesaurus, ErrorsNameTheFileAndTheReason) {
   TempDir dir;
   std::string negative = dir.write("neg.idx", "UTF-8\n-1\n");

@@ -12,6 +12,7 @@
 
 #include "core/line_reader.h"
 #include "runtime/culture.h"
+#include "service/byte_loads.h"
 #include "service/resolver.h"
 #include "service/text_file.h"
 #include "service/thesaurus_file.h"
@@ -111,22 +112,36 @@ std::string stopListIn(const std::string& folder, const std::string& language) {
 
 // A trailing parenthesised note: "joyful (similar term)" is "joyful" of the kind
 // "similar term"; the kind is empty for a synonym without one. The note opens at the
-// last " (", with no ')' after it but the last byte; one pass back from the end finds
-// both, since a ')' met first means the last " (" lies before it.
+// last " (", with no ')' after it but the last byte: the last '(' is looked for, then
+// the one before it while it is no " (", and a ')' after one ends the search.
 RawSynonym splitNote(std::string_view text) {
   if (text.size() <= 3 || text.back() != ')') return RawSynonym{text, {}};
-  for (std::size_t at = text.size() - 2; at > 0; --at) {
-    if (text[at] == ')') break;
-    if (text[at] != '(' || text[at - 1] != ' ') continue;
-    std::size_t open = at - 1;
-    if (open == 0 || open + 3 >= text.size()) break;
-    return RawSynonym{text.substr(0, open), text.substr(open + 2, text.size() - open - 3)};
+  const char* begin = text.data();
+  const char* last = begin + text.size() - 1;
+  const char* noClose = last;  // no ')' lies between here and the last byte
+  for (const char* end = last;;) {
+    const auto* paren = static_cast<const char*>(memrchr(begin, '(', static_cast<std::size_t>(end - begin)));
+    if (paren == nullptr ||
+        std::memchr(paren + 1, ')', static_cast<std::size_t>(noClose - (paren + 1))) != nullptr) {
+      break;
+    }
+    noClose = paren;
+    if (paren > begin && paren[-1] == ' ') {
+      auto open = static_cast<std::size_t>(paren - 1 - begin);
+      if (open == 0 || open + 3 >= text.size()) break;
+      return RawSynonym{text.substr(0, open), text.substr(open + 2, text.size() - open - 3)};
+    }
+    end = paren;
   }
   return RawSynonym{text, {}};
 }
 
 bool isAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::uint64_t bits = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) bits |= loadLittleEndian<8>(text.data() + i);
+  for (; i < text.size(); ++i) bits |= static_cast<unsigned char>(text[i]);
+  return (bits & 0x8080808080808080u) == 0;
 }
 
 }  // namespace

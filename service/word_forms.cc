@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <utility>
 
@@ -61,9 +60,12 @@ bool endsWith(std::string_view text, std::string_view ending) {
 }
 
 // What `word` keeps of itself under `rule`, the base being that and the rule's base
-// ending; nullopt when the word does not end as the rule needs.
+// ending; nullopt when the word does not end as the rule needs. Every word is tried
+// with every rule, and the last letter turns most of them away.
 std::optional<std::string_view> detachedStem(std::string_view word, const Detachment& rule) {
-  if (word.size() <= rule.ending.size() || !endsWith(word, rule.ending)) return std::nullopt;
+  if (word.size() <= rule.ending.size() || word.back() != rule.ending.back() || !endsWith(word, rule.ending)) {
+    return std::nullopt;
+  }
   return word.substr(0, word.size() - rule.ending.size());
 }
 
@@ -465,18 +467,15 @@ std::vector<std::string> WordForms::baseForms(
     if (!result.empty()) return result;
   }
   // A rule's base is never the word, its ending being another; a base an earlier rule
-  // gave has been asked for. A word ends as a few rules need, so that the bases asked
-  // are few.
-  std::string asked[std::size(kDetachments)];
-  std::size_t askedCount = 0;
-  for (const Detachment& rule : kDetachments) {
-    std::optional<std::string_view> stem = detachedStem(word, rule);
+  // gave has been asked for.
+  std::string candidate;
+  for (const Detachment* rule = std::begin(kDetachments); rule != std::end(kDetachments); ++rule) {
+    std::optional<std::string_view> stem = detachedStem(word, *rule);
     if (!stem) continue;
-    std::string& candidate = asked[askedCount];
-    candidate.assign(*stem).append(rule.base);
-    if (std::find(asked, asked + askedCount, candidate) != asked + askedCount) continue;
-    ++askedCount;
-    if (isEntry(candidate)) {
+    candidate.assign(*stem).append(rule->base);
+    bool asked = std::any_of(std::begin(kDetachments), rule,
+                             [&](const Detachment& earlier) { return detachesTo(word, earlier, candidate); });
+    if (!asked && isEntry(candidate)) {
       result.push_back(std::move(candidate));
       break;
     }

@@ -158,12 +158,8 @@ std::string RawMeaning::gloss() const {
 
 std::string lowerUtf8(std::string_view word) {
   // ASCII without capitals is its own lower case in every locale.
-  bool ascii = true;
-  bool capitals = false;
-  for (char c : word) {
-    ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    capitals = capitals || (c >= 'A' && c <= 'Z');
-  }
+  bool ascii = isAscii(word);
+  bool capitals = std::any_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
   if (ascii && !capitals) return std::string(word);
   const Culture& culture = currentCulture();
   String lower = culture.toLower(ascii ? String(word.begin(), word.end()) : utf8ToWide(word));

@@ -329,8 +329,8 @@ void Chooser::read(std::string_view entry, EntryMeanings* meanings) const {
   meanings->text.clear();
   // Only the first sense of a part of speech is drawn from: the first meaning of each
   // label the register allows, the one a collection stops at, whatever labels it wants.
-  // The others are left out, which spares reading their synonyms and the cache's room.
-  // Which are allowed is known from the senses file, read first, unless every register is.
+  // The others keep no synonyms, which spares their reading and the cache's room. Which
+  // are allowed is known from the senses file, read first, unless every register is.
   bool firstOnly = options_.sense == Sense::kFirst;
   if (firstOnly && options_.usage != Register::kAny) {
     impl_.briefs(entry, &briefs_);
@@ -350,12 +350,11 @@ void Chooser::read(std::string_view entry, EntryMeanings* meanings) const {
     if (read.sensesRead) {
       weigh(&meaning, chooser.briefs_, [&chooser](std::string_view usage) { return chooser.leftOut(usage); });
     }
-    if (reading.firstOnly &&
-        (meaning.leftOut || std::any_of(read.meanings.begin(), read.meanings.end(),
-                                        [&](const auto& earlier) { return earlier.label == meaning.label; }))) {
-      return true;
-    }
-    for (int k = 0; k < raw.count; ++k) {
+    bool given = !reading.firstOnly ||
+                 (!meaning.leftOut && std::none_of(read.meanings.begin(), read.meanings.end(), [&](const auto& earlier) {
+                   return !earlier.leftOut && earlier.label == meaning.label;
+                 }));
+    for (int k = 0; given && k < raw.count; ++k) {
       RawSynonym synonym = raw.synonym(k);
       if (!chooser.allows(synonym)) continue;
       // A name among the synonyms of a common word ("Robert Brown" for "brown") is

@@ -350,10 +350,9 @@ void Chooser::read(std::string_view entry, EntryMeanings* meanings) const {
     if (read.sensesRead) {
       weigh(&meaning, chooser.briefs_, [&chooser](std::string_view usage) { return chooser.leftOut(usage); });
     }
+    auto taken = [&meaning](const auto& earlier) { return !earlier.leftOut && earlier.label == meaning.label; };
     bool given = !reading.firstOnly ||
-                 (!meaning.leftOut && std::none_of(read.meanings.begin(), read.meanings.end(), [&](const auto& earlier) {
-                   return !earlier.leftOut && earlier.label == meaning.label;
-                 }));
+                 (!meaning.leftOut && std::none_of(read.meanings.begin(), read.meanings.end(), taken));
     for (int k = 0; given && k < raw.count; ++k) {
       RawSynonym synonym = raw.synonym(k);
       if (!chooser.allows(synonym)) continue;

@@ -308,21 +308,52 @@ Chooser::EntryMeanings& Chooser::meaningsOf(std::string_view entry) const {
   return entries_.add(entry, 0, reading_);
 }
 
+namespace {
+
+// A meaning's count in the sense-tagged corpus and whether its register is left out
+// (`leftOut` of its usage labels), from the briefs of its entry's meaning lines.
+template <typename Meaning, typename LeftOut>
+void weigh(Meaning* meaning, const std::vector<SenseBrief>& briefs, LeftOut leftOut) {
+  if (meaning->place >= briefs.size()) return;
+  const SenseBrief& brief = briefs[meaning->place];
+  meaning->count = brief.count;
+  meaning->leftOut = leftOut(brief.usage);
+}
+
+}  // namespace
+
 void Chooser::read(std::string_view entry, EntryMeanings* meanings) const {
   meanings->sensesRead = false;
   meanings->meanings.clear();
   meanings->synonyms.clear();
   meanings->text.clear();
+  // Only the first sense of a part of speech is drawn from: the first meaning of each
+  // label the register allows, the one a collection stops at, whatever labels it wants.
+  // The others keep no synonyms, which spares their reading and the cache's room. Which
+  // are allowed is known from the senses file, read first, unless every register is.
+  bool firstOnly = options_.sense == Sense::kFirst;
+  if (firstOnly && options_.usage != Register::kAny) {
+    impl_.briefs(entry, &briefs_);
+    meanings->sensesRead = true;
+  }
   // One reference captured, so that the visitor needs no memory of its own.
   struct Reading {
     const Chooser& chooser;
     std::string_view entry;
     EntryMeanings* meanings;
-  } reading{*this, entry, meanings};
+    bool firstOnly;
+  } reading{*this, entry, meanings, firstOnly};
   meanings->found = impl_.visitMeanings(entry, [&reading](const RawMeaning& raw) {
     const Chooser& chooser = reading.chooser;
     EntryMeanings& read = *reading.meanings;
-    for (int k = 0; k < raw.count; ++k) {
+    EntryMeanings::Meaning meaning{std::string(raw.label), static_cast<std::uint32_t>(raw.place), 0};
+    if (read.sensesRead) {
+      weigh(&meaning, chooser.briefs_, [&chooser](std::string_view usage) { return chooser.leftOut(usage); });
+    }
+    auto taken = [&meaning](const auto& earlier) { return !earlier.leftOut && earlier.label == meaning.label; };
+    bool given = !reading.firstOnly ||
+                 (!meaning.leftOut && std::none_of(read.meanings.begin(), read.meanings.end(), taken));
+    for (int k = 0; given && k < raw.count; ++k) {
       RawSynonym synonym = raw.synonym(k);
       if (!chooser.allows(synonym)) continue;
       // A name among the synonyms of a common word ("Robert Brown" for "brown") is
@@ -332,8 +363,8 @@ void Chooser::read(std::string_view entry, EntryMeanings* meanings) const {
       read.synonyms.push_back(EntryMeanings::Synonym{static_cast<std::uint32_t>(read.text.size()),
                                                      synonym.text.find(' ') != std::string_view::npos});
     }
-    read.meanings.push_back(EntryMeanings::Meaning{std::string(raw.label), static_cast<std::uint32_t>(raw.place),
-                                                   static_cast<std::uint32_t>(read.synonyms.size())});
+    meaning.synonymsEnd = static_cast<std::uint32_t>(read.synonyms.size());
+    read.meanings.push_back(std::move(meaning));
     return true;
   });
 }
@@ -343,10 +374,7 @@ void Chooser::readSenses(std::string_view entry, EntryMeanings* meanings) const 
   // Only the counts and usage labels are read: all a choice needs of the senses.
   impl_.briefs(entry, &briefs_);
   for (EntryMeanings::Meaning& meaning : meanings->meanings) {
-    if (meaning.place >= briefs_.size()) continue;
-    const SenseBrief& brief = briefs_[meaning.place];
-    meaning.count = brief.count;
-    meaning.leftOut = leftOut(brief.usage);
+    weigh(&meaning, briefs_, [this](std::string_view usage) { return leftOut(usage); });
   }
 }
 

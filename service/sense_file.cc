@@ -262,14 +262,20 @@ SenseFile& SenseFile::operator=(SenseFile&& other) noexcept {
 bool SenseFile::readAt(std::uint64_t offset, std::size_t size, std::string* text) const {
   text->resize(size);
   std::size_t done = 0;
-  while (done < size) {
-    ssize_t got = pread(fd_, text->data() + done, size - done, static_cast<off_t>(offset + done));
+  if (!readInto(offset, size, text->data(), &done)) return false;
+  text->resize(done);
+  return true;
+}
+
+bool SenseFile::readInto(std::uint64_t offset, std::size_t size, char* out, std::size_t* done) const {
+  *done = 0;
+  while (*done < size) {
+    ssize_t got = pread(fd_, out + *done, size - *done, static_cast<off_t>(offset + *done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) break;
-    done += static_cast<std::size_t>(got);
+    *done += static_cast<std::size_t>(got);
   }
-  text->resize(done);
   return true;
 }
 
@@ -280,17 +286,27 @@ bool SenseFile::blockOf(std::size_t i, std::uint64_t* start, std::uint64_t* end)
   return true;
 }
 
-bool SenseFile::readBlock(std::size_t i, std::string* block) const {
+bool SenseFile::readBlock(std::size_t i, BlockBuffer* buffer, std::string_view* block) const {
   std::uint64_t start = 0;
   std::uint64_t end = 0;
-  return blockOf(i, &start, &end) && readAt(start, static_cast<std::size_t>(end - start), block) &&
-         block->size() == end - start;
+  if (!blockOf(i, &start, &end)) return false;
+  auto size = static_cast<std::size_t>(end - start);
+  char* out = buffer->small;
+  if (size > sizeof buffer->small) {
+    buffer->large.resize(size);
+    out = buffer->large.data();
+  }
+  std::size_t done = 0;
+  if (!readInto(start, size, out, &done) || done != size) return false;
+  *block = std::string_view(out, size);
+  return true;
 }
 
 bool SenseFile::read(std::size_t i, std::string_view word, SenseEntry* entry) const {
   *entry = SenseEntry();
-  std::string block;
-  if (!readBlock(i, &block)) return false;
+  BlockBuffer buffer;
+  std::string_view block;
+  if (!readBlock(i, &buffer, &block)) return false;
   bool parsed = parseBlock(block, word, &entry->total, [entry](std::uint32_t count, std::string_view usage,
                                                               std::string_view rest) {
     SenseText& sense = entry->senses.emplace_back();
@@ -316,8 +332,9 @@ bool SenseFile::read(std::size_t i, std::string_view word, SenseEntry* entry) co
 
 bool SenseFile::briefs(std::size_t i, std::string_view word, std::vector<SenseBrief>* briefs) const {
   briefs->clear();
-  std::string block;
-  if (!readBlock(i, &block)) return false;
+  BlockBuffer buffer;
+  std::string_view block;
+  if (!readBlock(i, &buffer, &block)) return false;
   std::uint64_t total = 0;
   bool parsed = parseBlock(block, word, &total, [briefs](std::uint32_t count, std::string_view usage, std::string_view) {
     briefs->push_back(SenseBrief{count, std::string(usage)});

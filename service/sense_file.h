@@ -106,9 +106,19 @@ class SenseFile {
 
  private:
   bool readAt(std::uint64_t offset, std::size_t size, std::string* text) const;
+  // Reads up to `size` bytes at `offset` into `out`, `*done` of them (fewer where the
+  // file ends); false on a read error.
+  bool readInto(std::uint64_t offset, std::size_t size, char* out, std::size_t* done) const;
   // Entry i's block, [*start, *end) in the file; false when there is no entry i.
   bool blockOf(std::size_t i, std::uint64_t* start, std::uint64_t* end) const;
-  bool readBlock(std::size_t i, std::string* block) const;
+  // Most blocks fit in `small`, so that reading one asks nothing of the heap.
+  struct BlockBuffer {
+    char small[4096];
+    std::string large;
+  };
+  // Entry i's block, read into `*buffer` and viewed by `*block`; false when there is no
+  // entry i or it cannot be read whole.
+  bool readBlock(std::size_t i, BlockBuffer* buffer, std::string_view* block) const;
 
   std::string path_;
   int fd_ = -1;

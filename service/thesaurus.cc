@@ -12,6 +12,7 @@
 
 #include "core/line_reader.h"
 #include "runtime/culture.h"
+#include "service/byte_loads.h"
 #include "service/resolver.h"
 #include "service/text_file.h"
 #include "service/thesaurus_file.h"
@@ -110,16 +111,37 @@ std::string stopListIn(const std::string& folder, const std::string& language) {
 }
 
 // A trailing parenthesised note: "joyful (similar term)" is "joyful" of the kind
-// "similar term"; the kind is empty for a synonym without one.
+// "similar term"; the kind is empty for a synonym without one. The note opens at the
+// last " (", with no ')' after it but the last byte: the last '(' is looked for, then
+// the one before it while it is no " (", and a ')' after one ends the search.
 RawSynonym splitNote(std::string_view text) {
-  if (text.size() > 3 && text.back() == ')') {
-    std::size_t open = text.rfind(" (");
-    if (open != std::string_view::npos && open > 0 && text.find(')', open) == text.size() - 1 &&
-        open + 3 < text.size()) {
+  if (text.size() <= 3 || text.back() != ')') return RawSynonym{text, {}};
+  const char* begin = text.data();
+  const char* last = begin + text.size() - 1;
+  const char* noClose = last;  // no ')' lies between here and the last byte
+  for (const char* end = last;;) {
+    const auto* paren = static_cast<const char*>(memrchr(begin, '(', static_cast<std::size_t>(end - begin)));
+    if (paren == nullptr ||
+        std::memchr(paren + 1, ')', static_cast<std::size_t>(noClose - (paren + 1))) != nullptr) {
+      break;
+    }
+    noClose = paren;
+    if (paren > begin && paren[-1] == ' ') {
+      auto open = static_cast<std::size_t>(paren - 1 - begin);
+      if (open == 0 || open + 3 >= text.size()) break;
       return RawSynonym{text.substr(0, open), text.substr(open + 2, text.size() - open - 3)};
     }
+    end = paren;
   }
   return RawSynonym{text, {}};
+}
+
+bool isAscii(std::string_view text) {
+  std::uint64_t bits = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) bits |= loadLittleEndian<8>(text.data() + i);
+  for (; i < text.size(); ++i) bits |= static_cast<unsigned char>(text[i]);
+  return (bits & 0x8080808080808080u) == 0;
 }
 
 }  // namespace
@@ -136,12 +158,8 @@ std::string RawMeaning::gloss() const {
 
 std::string lowerUtf8(std::string_view word) {
   // ASCII without capitals is its own lower case in every locale.
-  bool ascii = true;
-  bool capitals = false;
-  for (char c : word) {
-    ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    capitals = capitals || (c >= 'A' && c <= 'Z');
-  }
+  bool ascii = isAscii(word);
+  bool capitals = std::any_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
   if (ascii && !capitals) return std::string(word);
   const Culture& culture = currentCulture();
   String lower = culture.toLower(ascii ? String(word.begin(), word.end()) : utf8ToWide(word));
@@ -204,6 +222,11 @@ Thesaurus::Impl::Impl(const ThesaurusOptions& options) : idx(options.idx), dat(o
     toUtf8_ = Converter::open("UTF-8", "UTF-8", Converter::Failure::kReplace, kReplacement);
     charsetKnown = false;
   }
+  std::string ascii;
+  for (int c = 0; c < 0x80; ++c) ascii.push_back(static_cast<char>(c));
+  std::string inFile;
+  std::string back;
+  asciiAsUtf8_ = toFile_->convert(ascii, &inFile) && inFile == ascii && toUtf8_->convert(ascii, &back) && back == ascii;
   language = options.language.empty() ? languageOf(idx) : options.language;
   stopListPath = stopListIn(options.dataDir, language);
   if (options.forms) openForms(options);
@@ -260,16 +283,25 @@ void Thesaurus::Impl::openForms(const ThesaurusOptions& options) {
   forms_ = std::make_unique<WordForms>(language, std::move(irregular), std::move(dictionary));
 }
 
-std::optional<std::string> Thesaurus::Impl::toFile(std::string_view utf8) const {
-  std::string converted;
-  if (!toFile_->convert(utf8, &converted)) return std::nullopt;
-  return converted;
+std::optional<std::string_view> Thesaurus::Impl::toFile(std::string_view utf8, std::string* buffer) const {
+  if (asciiAsUtf8_ && isAscii(utf8)) return utf8;
+  buffer->clear();
+  if (!toFile_->convert(utf8, buffer)) return std::nullopt;
+  return std::string_view(*buffer);
 }
 
 std::string Thesaurus::Impl::toUtf8(std::string_view fileText) const {
   std::string converted;
-  toUtf8_->convert(fileText, &converted);
+  toUtf8(fileText, &converted);
   return converted;
+}
+
+void Thesaurus::Impl::toUtf8(std::string_view fileText, std::string* out) const {
+  if (asciiAsUtf8_ && isAscii(fileText)) {
+    out->append(fileText);
+  } else {
+    toUtf8_->convert(fileText, out);
+  }
 }
 
 template <typename Below>
@@ -322,30 +354,30 @@ bool Thesaurus::Impl::entryIs(std::size_t place, std::string_view word) const {
   return std::strncmp(entry, word.data(), word.size()) == 0 && entry[word.size()] == '\0';
 }
 
-std::optional<std::size_t> Thesaurus::Impl::placeOf(const std::string& fileWord) const {
+std::optional<std::size_t> Thesaurus::Impl::placeOf(std::string_view fileWord) const {
   // The index is in byte order wherever lookups work; a NUL cannot be in an entry.
-  if (fileWord.find('\0') != std::string::npos) return std::nullopt;
+  if (fileWord.find('\0') != std::string_view::npos) return std::nullopt;
   if (!places_.empty()) {
     std::uint64_t held = places_[probe(fileWord, std::hash<std::string_view>()(fileWord))];
     if (held == 0) return std::nullopt;
     return static_cast<std::size_t>((held & ~kPrintMask) - 1);
   }
-  const char* word = fileWord.c_str();
+  std::string terminated(fileWord);
+  const char* word = terminated.c_str();
   std::size_t at = firstNotBelow([word](const char* entry) { return std::strcmp(entry, word) < 0; });
   if (at < size() && std::strcmp(wordvane_->entryWord(static_cast<int>(at)), word) == 0) return at;
   return std::nullopt;
 }
 
-bool Thesaurus::Impl::isFileEntry(const std::string& fileWord) const { return placeOf(fileWord).has_value(); }
-
 bool Thesaurus::Impl::isEntry(std::string_view utf8) const {
-  std::optional<std::string> word = toFile(utf8);
-  return word && isFileEntry(*word);
+  std::string buffer;
+  std::optional<std::string_view> word = toFile(utf8, &buffer);
+  return word && placeOf(*word).has_value();
 }
 
-int Thesaurus::Impl::lookupPlace(const std::string& fileWord) const {
+int Thesaurus::Impl::lookupPlace(std::string_view fileWord) const {
   // The core looks up the word up to its first NUL.
-  std::string_view word = fileWord.c_str();
+  std::string_view word = fileWord.substr(0, fileWord.find('\0'));
   if (!places_.empty()) {
     std::uint64_t held = places_[probe(word, std::hash<std::string_view>()(word))];
     if (held == 0) return -1;
@@ -361,7 +393,8 @@ int Thesaurus::Impl::lookupPlace(const std::string& fileWord) const {
 
 bool Thesaurus::Impl::visitMeanings(std::string_view utf8,
                                     const std::function<bool(const RawMeaning&)>& visit) const {
-  std::optional<std::string> word = toFile(utf8);
+  std::string buffer;
+  std::optional<std::string_view> word = toFile(utf8, &buffer);
   if (!word || word->size() > static_cast<std::size_t>(INT32_MAX)) return false;
   int place = lookupPlace(*word);
   if (place < 0) return false;
@@ -393,7 +426,8 @@ bool Thesaurus::Impl::visitMeanings(std::string_view utf8,
 bool Thesaurus::Impl::senses(std::string_view utf8, SenseEntry* senses) const {
   *senses = SenseEntry{};
   if (senses_ == nullptr) return false;
-  std::optional<std::string> word = toFile(utf8);
+  std::string buffer;
+  std::optional<std::string_view> word = toFile(utf8, &buffer);
   std::optional<std::size_t> place = word ? placeOf(*word) : std::nullopt;
   return place && senses_->read(*place, *word, senses);
 }
@@ -401,7 +435,8 @@ bool Thesaurus::Impl::senses(std::string_view utf8, SenseEntry* senses) const {
 bool Thesaurus::Impl::briefs(std::string_view utf8, std::vector<SenseBrief>* briefs) const {
   briefs->clear();
   if (senses_ == nullptr) return false;
-  std::optional<std::string> word = toFile(utf8);
+  std::string buffer;
+  std::optional<std::string_view> word = toFile(utf8, &buffer);
   std::optional<std::size_t> place = word ? placeOf(*word) : std::nullopt;
   return place && senses_->briefs(*place, *word, briefs);
 }
@@ -458,10 +493,12 @@ std::string Thesaurus::Impl::wordAt(std::size_t i) const {
 }
 
 std::pair<std::size_t, std::size_t> Thesaurus::Impl::prefixRange(std::string_view prefix) const {
-  std::optional<std::string> word = toFile(prefix);
-  if (!word || word->find('\0') != std::string::npos) return {0, 0};
-  const char* start = word->c_str();
-  std::size_t length = word->size();
+  std::string buffer;
+  std::optional<std::string_view> converted = toFile(prefix, &buffer);
+  if (!converted || converted->find('\0') != std::string_view::npos) return {0, 0};
+  std::string word(*converted);
+  const char* start = word.c_str();
+  std::size_t length = word.size();
   std::size_t first = firstNotBelow([start](const char* entry) { return std::strcmp(entry, start) < 0; });
   std::size_t last = firstNotBelow(
       [start, length](const char* entry) { return std::strncmp(entry, start, length) <= 0; });

@@ -47,14 +47,13 @@ class Thesaurus::Impl {
  public:
   explicit Impl(const ThesaurusOptions& options);
 
-  // The word in the file's character set; nullopt when it has no place there.
-  std::optional<std::string> toFile(std::string_view utf8) const;
+  // The word in the file's character set, held in `*buffer` when it had to be converted
+  // (valid while `utf8` and `*buffer` are); nullopt when it has no place there.
+  std::optional<std::string_view> toFile(std::string_view utf8, std::string* buffer) const;
   // File text in UTF-8; what does not decode becomes U+FFFD.
   std::string toUtf8(std::string_view fileText) const;
-  void toUtf8(std::string_view fileText, std::string* out) const { toUtf8_->convert(fileText, out); }
+  void toUtf8(std::string_view fileText, std::string* out) const;
 
-  // True when `fileWord` (file's character set) is an index entry.
-  bool isFileEntry(const std::string& fileWord) const;
   bool isEntry(std::string_view utf8) const;
   // The meanings of the exact entry `utf8`; false when it is none or unreadable.
   bool meanings(std::string_view utf8, std::vector<Meaning>* meanings) const;
@@ -89,10 +88,10 @@ class Thesaurus::Impl {
   void openForms(const ThesaurusOptions& options);
   void openSenses(const ThesaurusOptions& options, const ThesaurusFile& dataFile);
   // The place in the index of `fileWord` (file's character set), when it is an entry.
-  std::optional<std::size_t> placeOf(const std::string& fileWord) const;
+  std::optional<std::size_t> placeOf(std::string_view fileWord) const;
   // The place in the index of the entry the core's Lookup reads for `fileWord`; -1 when
   // it reads none.
-  int lookupPlace(const std::string& fileWord) const;
+  int lookupPlace(std::string_view fileWord) const;
   // Whether the index's entry at `place` is `word`, which holds no NUL.
   bool entryIs(std::size_t place, std::string_view word) const;
   // Fills places_, for an index in byte order.
@@ -115,6 +114,9 @@ class Thesaurus::Impl {
   static constexpr std::uint64_t kPrintMask = 0xFFFFFFFF00000000ull;
   std::optional<Converter> toFile_;
   std::optional<Converter> toUtf8_;
+  // The file's character set writes ASCII as UTF-8 does, so that ASCII text, most of
+  // what is looked up and read, goes either way as it is.
+  bool asciiAsUtf8_ = false;
   std::unique_ptr<WordForms> forms_;
   std::unique_ptr<SenseFile> senses_;
 };

@@ -60,9 +60,12 @@ bool endsWith(std::string_view text, std::string_view ending) {
 }
 
 // What `word` keeps of itself under `rule`, the base being that and the rule's base
-// ending; nullopt when the word does not end as the rule needs.
+// ending; nullopt when the word does not end as the rule needs. Every word is tried
+// with every rule, and the last letter turns most of them away.
 std::optional<std::string_view> detachedStem(std::string_view word, const Detachment& rule) {
-  if (word.size() <= rule.ending.size() || !endsWith(word, rule.ending)) return std::nullopt;
+  if (word.size() <= rule.ending.size() || word.back() != rule.ending.back() || !endsWith(word, rule.ending)) {
+    return std::nullopt;
+  }
   return word.substr(0, word.size() - rule.ending.size());
 }
 
@@ -93,40 +96,49 @@ bool doublesLast(std::string_view word) {
          isVowel(word[n - 2]) && !isVowel(word[n - 3]);
 }
 
-// The regular English forms of `base` for an inflection, most likely first.
-std::vector<std::string> englishForms(std::string_view base, Inflection inflection) {
-  std::vector<std::string> forms;
-  if (base.empty()) return forms;
-  std::string word(base);
-  char last = word.back();
-  bool consonantY = last == 'y' && word.size() > 1 && !isVowel(word[word.size() - 2]);
-  std::string stem = word.substr(0, word.size() - 1);
-  std::string doubled = word + last;
-  auto vowelEnding = [&](const std::string& ending) {
+// `stem` and `ending` as one word, `doubled` times the stem's last letter between them.
+std::string joined(std::string_view stem, std::string_view ending, bool doubled = false) {
+  std::string word;
+  word.reserve(stem.size() + 1 + ending.size());
+  word.append(stem);
+  if (doubled) word.push_back(stem.back());
+  word.append(ending);
+  return word;
+}
+
+// Adds to `*forms` the regular English forms of `base` for an inflection, most likely
+// first, each one not already there.
+void addEnglishForms(std::string_view base, Inflection inflection, std::vector<std::string>* forms) {
+  if (base.empty()) return;
+  char last = base.back();
+  bool consonantY = last == 'y' && base.size() > 1 && !isVowel(base[base.size() - 2]);
+  std::string_view stem = base.substr(0, base.size() - 1);
+  auto add = [forms](std::string form) { addOnce(forms, std::move(form)); };
+  auto vowelEnding = [&](std::string_view ending) {
     if (last == 'e') {
-      forms.push_back(stem + ending);
+      add(joined(stem, ending));
     } else if (consonantY && ending[0] != 'i') {
-      forms.push_back(stem + "i" + ending);
-    } else if (doublesLast(word)) {
-      forms.push_back(doubled + ending);
+      add(joined(stem, "i").append(ending));
+    } else if (doublesLast(base)) {
+      add(joined(base, ending, true));
     }
-    forms.push_back(word + ending);
+    add(joined(base, ending));
   };
   switch (inflection) {
     case Inflection::kPlural:
-      if (consonantY) forms.push_back(stem + "ies");
-      if (endsWith(word, "s") || endsWith(word, "x") || endsWith(word, "z") ||
-          endsWith(word, "ch") || endsWith(word, "sh") || endsWith(word, "o")) {
-        forms.push_back(word + "es");
+      if (consonantY) add(joined(stem, "ies"));
+      if (endsWith(base, "s") || endsWith(base, "x") || endsWith(base, "z") ||
+          endsWith(base, "ch") || endsWith(base, "sh") || endsWith(base, "o")) {
+        add(joined(base, "es"));
       }
-      forms.push_back(word + "s");
+      add(joined(base, "s"));
       break;
     case Inflection::kPast:
       vowelEnding("ed");
       break;
     case Inflection::kGerund:
-      if (endsWith(word, "ie")) forms.push_back(word.substr(0, word.size() - 2) + "ying");
-      if (endsWith(word, "ee")) forms.push_back(word + "ing");
+      if (endsWith(base, "ie")) add(joined(base.substr(0, base.size() - 2), "ying"));
+      if (endsWith(base, "ee")) add(joined(base, "ing"));
       vowelEnding("ing");
       break;
     case Inflection::kComparative:
@@ -139,7 +151,6 @@ std::vector<std::string> englishForms(std::string_view base, Inflection inflecti
     case Inflection::kOther:
       break;
   }
-  return forms;
 }
 
 }  // namespace
@@ -525,18 +536,19 @@ std::optional<std::string> WordForms::inflect(std::string_view synonym, std::str
   bool byCorpus = english_ && tagger != nullptr && !tag.empty();
   if (word == base) return std::string(synonym);
   if (dictionary_ == nullptr) return std::nullopt;
+  // Seldom more than four forms are tried.
   std::vector<std::string> forms;
+  forms.reserve(4);
   // The change from base to word, made to the synonym: "house" -> "houses" makes "homes".
   std::size_t common = 0;
   while (common < word.size() && common < base.size() && word[common] == base[common]) ++common;
   std::string_view baseEnding = base.substr(common);
   if (synonym.size() > baseEnding.size() && endsWith(synonym, baseEnding)) {
-    forms.push_back(std::string(synonym.substr(0, synonym.size() - baseEnding.size())) +
-                    std::string(word.substr(common)));
+    forms.push_back(joined(synonym.substr(0, synonym.size() - baseEnding.size()), word.substr(common)));
   }
   if (english_) {
     Inflection wanted = inflection(word, base);
-    for (std::string& form : englishForms(synonym, wanted)) addOnce(&forms, std::move(form));
+    addEnglishForms(synonym, wanted, &forms);
     if (byCorpus && irregular_ != nullptr) {
       for (const std::string& form : irregular_->formsOf(synonym)) {
         if (inflection(form, synonym) == wanted) addOnce(&forms, form);

@@ -22,6 +22,7 @@
 #include "service/resolver.h"
 #include "service/replacements.h"
 #include "service/rewrite.h"
+#include "service/sense_file.h"
 #include "service/tagger.h"
 #include "service/thesaurus_impl.h"
 #include "tests/testing/temp_dir.h"
@@ -131,6 +132,36 @@ TEST(Thesaurus, LookupSaysHowAndSplitsKinds) {
   EXPECT_EQ(th.prefixRange("ju"), (std::pair<std::size_t, std::size_t>{0, 2}));
   EXPECT_EQ(th.prefixRange("jumps"), (std::pair<std::size_t, std::size_t>{1, 2}));
   EXPECT_EQ(th.prefixRange("k"), (std::pair<std::size_t, std::size_t>{2, 2}));
+}
+
+// A note is the last " (" to a ')' that ends the synonym, with text before it and in it.
+TEST(Thesaurus, SplitsTheNoteAtTheLastOpening) {
+  struct Case {
+    std::string_view field;
+    std::string_view text;
+    std::string_view kind;
+  };
+  static const Case kCases[] = {
+      {"spring (related term)", "spring", "related term"},
+      {"big (large) (similar term)", "big (large)", "similar term"},
+      {"f(x) (generic term)", "f(x)", "generic term"},
+      {"a (b) c)", "a (b) c)", ""},      // a ')' after the opening's own
+      {"a (b)c)", "a (b)c)", ""},
+      {" (b)", " (b)", ""},              // nothing before the opening
+      {"ab ()", "ab ()", ""},            // nothing inside it
+      {"a (b)", "a", "b"},
+      {"a(b)", "a(b)", ""},              // no blank before it
+      {"x (y) ((z)", "x (y)", "(z"},     // a '(' in the note is of the note
+      {"(b)", "(b)", ""},
+      {"plain", "plain", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.field));
+    RawMeaning meaning{{}, &c.field, 1, 0, false};
+    RawSynonym synonym = meaning.synonym(0);
+    EXPECT_EQ(synonym.text, c.text);
+    EXPECT_EQ(synonym.kind, c.kind);
+  }
 }
 
 TEST(Thesaurus, ErrorsNameTheFileAndTheReason) {
@@ -1225,6 +1256,55 @@ TEST(Chooser, WeighsAWordsOwnEntryAgainstItsBase) {
   Candidates fell;
   first.candidatesOf("fell", &fell, true, WordClass::kVerb, "VBD");
   EXPECT_TRUE(fell.empty());
+}
+
+// With the first sense alone, a part of speech draws from its first meaning of a register
+// the options allow: a slang one first leaves the next of its part, and only that, to a
+// standard rewrite; without a part of speech, the first allowed meaning of any.
+TEST(Chooser, TheFirstSenseIsTheFirstOfARegisterAllowed) {
+  TempDir dir;
+  testing::ThesaurusFiles files = testing::writeThesaurus(
+      dir, "th_en_test", "UTF-8",
+      {{"cop", {"(noun)|bull|fuzz", "(noun)|policeman", "(noun)|officer", "(verb)|nab", "(verb)|grab",
+                "(verb)|take"}}});
+  SenseFileWriter senses;
+  senses.add({"cop", 0,
+              {{0, "", {}, {"slang"}}, {0, "", {}, {}}, {0, "", {}, {}}, {0, "", {}, {"slang"}}, {0, "", {}, {}},
+               {0, "", {}, {}}}});
+  dir.write("th_en_test.senses", senses.text(testing::readFile(files.dat).size()));
+  ThesaurusOptions thesaurusOptions;
+  thesaurusOptions.idx = files.idx;
+  thesaurusOptions.dat = files.dat;
+  thesaurusOptions.forms = false;
+  Thesaurus th(thesaurusOptions);
+  struct Case {
+    Register usage;
+    std::optional<WordClass> wordClass;
+    std::set<std::string> synonyms;
+  };
+  const Case cases[] = {
+      {Register::kStandard, WordClass::kNoun, {"policeman"}},
+      {Register::kStandard, WordClass::kVerb, {"grab"}},
+      {Register::kStandard, std::nullopt, {"policeman"}},
+      {Register::kAny, WordClass::kNoun, {"bull", "fuzz"}},
+      {Register::kAny, WordClass::kVerb, {"nab"}},
+      {Register::kAny, std::nullopt, {"bull", "fuzz"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(registerName(c.usage)) + (c.wordClass ? " tagged" : ""));
+    ReplacementOptions options;
+    options.usage = c.usage;
+    // The entry is read for a verb first and kept, as a rewrite keeps it for every part
+    // of speech.
+    Chooser chooser(th, options);
+    Candidates verb;
+    chooser.candidatesOf("cop", &verb, false, WordClass::kVerb);
+    Candidates candidates;
+    chooser.candidatesOf("cop", &candidates, false, c.wordClass);
+    std::set<std::string> synonyms;
+    candidates.forEach(nullptr, [&](std::size_t, std::string_view synonym) { synonyms.emplace(synonym); });
+    EXPECT_EQ(synonyms, c.synonyms);
+  }
 }
 
 // The language server's quick fixes: every candidate the rewrite could draw, in order.

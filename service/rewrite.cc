@@ -455,13 +455,21 @@ class Rewriter::Engine {
   // text: runs of what is not white space, and a blank line, which ends a sentence.
   void tellGap(std::size_t gapEnd) {
     if (gapBegin_ == gapEnd) return;
+    // One blank, the commonest gap, is no token.
+    if (gapEnd - gapBegin_ == 1 && heldBytes(gapBegin_, gapEnd)[0] == ' ') {
+      gapBegin_ = gapEnd;
+      return;
+    }
+    tellTokensOfGap(gapEnd);
+  }
+
+  // Kept out of line: inlined, its frame was paid by every word after one blank.
+  [[gnu::noinline]] void tellTokensOfGap(std::size_t gapEnd) {
     // In UTF-8 the gap is read where it lies, which in pending_ it does only until a
     // sentence goes out with it.
     bool inPending = utf8_ && gapEnd <= pending_.size();
     std::string_view held = heldBytes(gapBegin_, gapEnd);
     gapBegin_ = gapEnd;
-    // One blank, the commonest gap, is no token.
-    if (held.size() == 1 && held[0] == ' ') return;
     std::string_view gap = held;
     if (!utf8_) {
       gap_.clear();

@@ -330,7 +330,7 @@ class Rewriter::Engine {
         out_->append(gap);
         HeldWord held{0, word.size(), caseFormOf(letterCount_, upperCount_, firstUpper_), sentenceStart_,
                       possessiveEndingOf()};
-        std::string_view replacement = replacementOf(word, held, nullptr);
+        std::string_view replacement = replacementOf(word, held, nullptr, kindOf(nullptr));
         out_->append(replacement.empty() ? word : replacement);
       }
       clearWord();
@@ -350,11 +350,13 @@ class Rewriter::Engine {
     std::string_view possessiveEnding;  // one of kPossessiveEndings, or empty
   };
 
-  // The synonym (of the tag's class when tagged) that replaces the word `bytes`, in the
-  // text's character set; empty when the word stays as it is. Valid until the next call.
-  std::string_view replacementOf(std::string_view bytes, const HeldWord& word, const TokenTag* tag) {
+  // The synonym (of the tag's class when tagged) that replaces the word `bytes`, of
+  // kindOf(tag), in the text's character set; empty when the word stays as it is. Valid
+  // until the next call.
+  std::string_view replacementOf(std::string_view bytes, const HeldWord& word, const TokenTag* tag,
+                                 std::uint8_t kind) {
     if (!looksUp(word)) return {};
-    Candidates& candidates = candidatesOfWord(bytes, word.possessiveEnding, tag);
+    Candidates& candidates = candidatesOfWord(bytes, word.possessiveEnding, tag, kind);
     if (candidates.empty()) return {};
     if (options_.rate < 1.0 && random_.Next(kRateScale) >= threshold_) return {};
     std::string_view drawn = candidates.draw(&random_, forms_);
@@ -378,22 +380,24 @@ class Rewriter::Engine {
     return threshold_ != 0 && (word.form == CaseForm::kAsGiven || word.sentenceStart || options_.names);
   }
 
-  // The word cache's kind for a word of `tag` (none for an untagged word); and, when the
-  // tag is one of kInflectedTags, that tag in `*inflectedTag`.
-  static std::uint8_t kindOf(const TokenTag* tag, std::string_view* inflectedTag) {
+  // The word cache's kind for a word of `tag` (or an untagged word, for null).
+  static std::uint8_t kindOf(const TokenTag* tag) {
     if (tag == nullptr) return 0;
     const std::string_view* inflected = std::find(std::begin(kInflectedTags), std::end(kInflectedTags), tag->fine);
     if (inflected == std::end(kInflectedTags)) return static_cast<std::uint8_t>(static_cast<int>(tag->wordClass) + 1);
-    *inflectedTag = *inflected;
     return static_cast<std::uint8_t>(kClassKinds + (inflected - std::begin(kInflectedTags)));
+  }
+
+  // The tag of kInflectedTags that a kind is for; empty for the other kinds.
+  static std::string_view inflectedTagOf(std::uint8_t kind) {
+    return kind >= kClassKinds ? kInflectedTags[kind - kClassKinds] : std::string_view();
   }
 
   // The word's candidates, cached by its bytes and the part of speech wanted, and apart
   // for each tag of an inflection, which chooses among a synonym's forms ("ran" and "led"
-  // as past tenses take "went", not "gone").
-  Candidates& candidatesOfWord(std::string_view bytes, std::string_view possessiveEnding, const TokenTag* tag) {
-    std::string_view inflectedTag;
-    std::uint8_t kind = kindOf(tag, &inflectedTag);
+  // as past tenses take "went", not "gone"). `kind` is kindOf(tag).
+  Candidates& candidatesOfWord(std::string_view bytes, std::string_view possessiveEnding, const TokenTag* tag,
+                               std::uint8_t kind) {
     if (Candidates* found = cache_.find(bytes, kind)) return *found;
     std::optional<WordClass> wordClass;
     if (tag != nullptr) wordClass = tag->wordClass;
@@ -405,7 +409,7 @@ class Rewriter::Engine {
     }
     scratch_.clear();
     if (!word.empty()) {
-      candidatesInText(chooser_, stopWords_, word, possessiveEnding, &scratch_, wordClass, inflectedTag);
+      candidatesInText(chooser_, stopWords_, word, possessiveEnding, &scratch_, wordClass, inflectedTagOf(kind));
     }
     return cache_.add(bytes, kind, scratch_);
   }
@@ -523,13 +527,19 @@ class Rewriter::Engine {
   void writeSentence() {
     const std::vector<TokenTag>& tags = stream_->sentence();
     std::size_t tokens = std::min(tokenWords_.size(), tags.size());
-    std::size_t written = 0;
+    // The words' slots in the cache, most of them far apart in memory, are all asked for
+    // before the first is read.
+    lookedUp_.clear();
     for (std::size_t t = 0; t < tokens; ++t) {
-      const HeldWord* held = wordToReplace(t, tags[t]);
-      if (held == nullptr) continue;
-      const TokenTag& tag = tags[t];
-      const HeldWord& word = *held;
-      std::string_view replacement = replacementOf(heldBytes(word.begin, word.begin + word.size), word, &tag);
+      if (!looksUpToken(t, tags[t])) continue;
+      lookedUp_.push_back(LookedUp{t, kindOf(&tags[t])});
+      cache_.prefetch(tokenBytes(t), lookedUp_.back().kind);
+    }
+    std::size_t written = 0;
+    for (const LookedUp& lookedUp : lookedUp_) {
+      std::size_t t = lookedUp.token;
+      const HeldWord& word = heldWords_[tokenWords_[t]];
+      std::string_view replacement = replacementOf(tokenBytes(t), word, &tags[t], lookedUp.kind);
       if (replacement.empty()) continue;
       writeHeldBytes(written, word.begin);
       out_->append(replacement);
@@ -538,13 +548,19 @@ class Rewriter::Engine {
     writeHeld(written);
   }
 
-  // The held word that token `t`, of tag `tag`, is, when its tag lets replacementOf()
-  // look it up; else null.
-  const HeldWord* wordToReplace(std::size_t t, const TokenTag& tag) const {
-    if (tokenWords_[t] == kNoWord || tag.unsure || tag.wordClass == WordClass::kOther) return nullptr;
+  // The bytes of held token `t`, a word.
+  std::string_view tokenBytes(std::size_t t) {
     const HeldWord& word = heldWords_[tokenWords_[t]];
-    return looksUp(word) ? &word : nullptr;
+    return heldBytes(word.begin, word.begin + word.size);
   }
+
+  // Whether replacementOf() looks up token `t`, of tag `tag`: a held word whose class is
+  // sure and one that is replaced.
+  bool looksUpToken(std::size_t t, const TokenTag& tag) const {
+    return tokenWords_[t] != kNoWord && !tag.unsure && tag.wordClass != WordClass::kOther &&
+           looksUp(heldWords_[tokenWords_[t]]);
+  }
+
 
   // What is held from `written` on, and no word of a sentence yet untagged, goes out as
   // it is.
@@ -658,6 +674,12 @@ class Rewriter::Engine {
   std::size_t gapBegin_ = 0;
   std::vector<HeldWord> heldWords_;
   std::vector<std::size_t> tokenWords_;  // for each token told: its held word, or kNoWord
+  // A token writeSentence() looks up, and its kind in the cache.
+  struct LookedUp {
+    std::size_t token;
+    std::uint8_t kind;
+  };
+  std::vector<LookedUp> lookedUp_;
   std::string gap_;
   std::string joined_;
   std::string token_;

@@ -328,7 +328,7 @@ class Rewriter::Engine {
         holdWord(gap, word);
       } else {
         out_->append(gap);
-        HeldWord held{0, word.size(), caseFormOf(letterCount_, upperCount_, firstUpper_), sentenceStart_,
+        HeldWord held{0, word.size(), wordCaseForm(), sentenceStart_,
                       possessiveEndingOf()};
         std::string_view replacement = replacementOf(word, held, nullptr, kindOf(nullptr));
         out_->append(replacement.empty() ? word : replacement);
@@ -445,7 +445,7 @@ class Rewriter::Engine {
       heldEnd_ += word.size();
     }
     heldWords_.push_back(HeldWord{heldSize() - word.size(), word.size(),
-                                   caseFormOf(letterCount_, upperCount_, firstUpper_), sentenceStart_,
+                                   wordCaseForm(), sentenceStart_,
                                    possessiveEndingOf()});
     gapBegin_ = heldSize();
     // A word that does not convert is told as it is: the tagger takes it for one it
@@ -600,6 +600,12 @@ class Rewriter::Engine {
       begin = before;
     }
     if (begin < end) out_->append(text_.data() + heldFrom_ + begin - before, end - begin);
+  }
+
+  // The word at hand's case form. Most words have no capital, and so are as given,
+  // without a call.
+  CaseForm wordCaseForm() const {
+    return upperCount_ == 0 ? CaseForm::kAsGiven : caseFormOf(letterCount_, upperCount_, firstUpper_);
   }
 
   // "'s" (or "’s") when the word ends so and its stem is the part to replace; else empty.

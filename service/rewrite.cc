@@ -128,12 +128,21 @@ class Rewriter::Engine {
 
   void write(std::string_view text, std::string* out) {
     out_ = out;
-    if (held_.empty()) {
-      held_.assign(text.substr(scan(text, false)));
-      return;
+    if (!held_.empty()) {
+      // What was held back is read again with the text up to its first blank, which in
+      // UTF-8 ends any word held, so that the rest of the text is read where it lies.
+      std::size_t blank = utf8_ ? text.find(' ') : std::string_view::npos;
+      std::size_t joined = blank == std::string_view::npos ? text.size() : blank + 1;
+      held_.append(text.substr(0, joined));
+      held_.erase(0, scan(held_, false));
+      text.remove_prefix(joined);
+      if (!held_.empty()) {
+        held_.append(text);
+        held_.erase(0, scan(held_, false));
+        return;
+      }
     }
-    held_.append(text);
-    held_.erase(0, scan(held_, false));
+    held_.assign(text.substr(scan(text, false)));
   }
 
   void finish(std::string* out) {

@@ -128,12 +128,21 @@ class Rewriter::Engine {
 
   void write(std::string_view text, std::string* out) {
     out_ = out;
-    if (held_.empty()) {
-      held_.assign(text.substr(scan(text, false)));
-      return;
+    if (!held_.empty()) {
+      // What was held back is read again with the text up to its first blank, which in
+      // UTF-8 ends any word held, so that the rest of the text is read where it lies.
+      std::size_t blank = utf8_ ? text.find(' ') : std::string_view::npos;
+      std::size_t joined = blank == std::string_view::npos ? text.size() : blank + 1;
+      held_.append(text.substr(0, joined));
+      held_.erase(0, scan(held_, false));
+      text.remove_prefix(joined);
+      if (!held_.empty()) {
+        held_.append(text);
+        held_.erase(0, scan(held_, false));
+        return;
+      }
     }
-    held_.append(text);
-    held_.erase(0, scan(held_, false));
+    held_.assign(text.substr(scan(text, false)));
   }
 
   void finish(std::string* out) {
@@ -160,6 +169,8 @@ class Rewriter::Engine {
   std::size_t scan(std::string_view text, bool end) {
     text_ = text;
     runBegin_ = 0;
+    heldFrom_ = 0;
+    heldEnd_ = 0;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t size = text.size();
     std::size_t i = 0;
@@ -219,6 +230,9 @@ class Rewriter::Engine {
       apostropheOpen_ = false;
     }
     keep(text.substr(runBegin_, i - runBegin_));
+    // The text is not kept past this call: what a sentence holds of it is copied.
+    pending_.append(text_.data() + heldFrom_, heldEnd_ - heldFrom_);
+    heldFrom_ = heldEnd_;
     return i;
   }
 
@@ -323,9 +337,9 @@ class Rewriter::Engine {
         holdWord(gap, word);
       } else {
         out_->append(gap);
-        HeldWord held{0, word.size(), caseFormOf(letterCount_, upperCount_, firstUpper_), sentenceStart_,
+        HeldWord held{0, word.size(), wordCaseForm(), sentenceStart_,
                       possessiveEndingOf()};
-        std::string_view replacement = replacementOf(word, held, nullptr);
+        std::string_view replacement = replacementOf(word, held, nullptr, kindOf(nullptr));
         out_->append(replacement.empty() ? word : replacement);
       }
       clearWord();
@@ -345,12 +359,13 @@ class Rewriter::Engine {
     std::string_view possessiveEnding;  // one of kPossessiveEndings, or empty
   };
 
-  // The synonym (of the tag's class when tagged) that replaces the word `bytes`, in the
-  // text's character set; empty when the word stays as it is. Valid until the next call.
-  std::string_view replacementOf(std::string_view bytes, const HeldWord& word, const TokenTag* tag) {
-    if (threshold_ == 0) return {};
-    if (word.form != CaseForm::kAsGiven && !word.sentenceStart && !options_.names) return {};
-    Candidates& candidates = candidatesOfWord(bytes, word.possessiveEnding, tag);
+  // The synonym (of the tag's class when tagged) that replaces the word `bytes`, of
+  // kindOf(tag), in the text's character set; empty when the word stays as it is. Valid
+  // until the next call.
+  std::string_view replacementOf(std::string_view bytes, const HeldWord& word, const TokenTag* tag,
+                                 std::uint8_t kind) {
+    if (!looksUp(word)) return {};
+    Candidates& candidates = candidatesOfWord(bytes, word.possessiveEnding, tag, kind);
     if (candidates.empty()) return {};
     if (options_.rate < 1.0 && random_.Next(kRateScale) >= threshold_) return {};
     std::string_view drawn = candidates.draw(&random_, forms_);
@@ -368,22 +383,33 @@ class Rewriter::Engine {
     return fromUtf8_->convert(synonym_, &converted_) ? std::string_view(converted_) : std::string_view();
   }
 
+  // Whether replacementOf() looks the word up: a capitalised word only where it starts a
+  // sentence, unless names are replaced too.
+  bool looksUp(const HeldWord& word) const {
+    return threshold_ != 0 && (word.form == CaseForm::kAsGiven || word.sentenceStart || options_.names);
+  }
+
+  // The word cache's kind for a word of `tag` (or an untagged word, for null).
+  static std::uint8_t kindOf(const TokenTag* tag) {
+    if (tag == nullptr) return 0;
+    const std::string_view* inflected = std::find(std::begin(kInflectedTags), std::end(kInflectedTags), tag->fine);
+    if (inflected == std::end(kInflectedTags)) return static_cast<std::uint8_t>(static_cast<int>(tag->wordClass) + 1);
+    return static_cast<std::uint8_t>(kClassKinds + (inflected - std::begin(kInflectedTags)));
+  }
+
+  // The tag of kInflectedTags that a kind is for; empty for the other kinds.
+  static std::string_view inflectedTagOf(std::uint8_t kind) {
+    return kind >= kClassKinds ? kInflectedTags[kind - kClassKinds] : std::string_view();
+  }
+
   // The word's candidates, cached by its bytes and the part of speech wanted, and apart
   // for each tag of an inflection, which chooses among a synonym's forms ("ran" and "led"
-  // as past tenses take "went", not "gone").
-  Candidates& candidatesOfWord(std::string_view bytes, std::string_view possessiveEnding, const TokenTag* tag) {
-    std::optional<WordClass> wordClass;
-    std::string_view inflectedTag;
-    auto kind = std::uint8_t{0};
-    if (tag != nullptr) {
-      wordClass = tag->wordClass;
-      const std::string_view* inflected = std::find(std::begin(kInflectedTags), std::end(kInflectedTags), tag->fine);
-      if (inflected != std::end(kInflectedTags)) inflectedTag = *inflected;
-      kind = static_cast<std::uint8_t>(inflected != std::end(kInflectedTags)
-                                           ? kClassKinds + (inflected - std::begin(kInflectedTags))
-                                           : static_cast<int>(*wordClass) + 1);
-    }
+  // as past tenses take "went", not "gone"). `kind` is kindOf(tag).
+  Candidates& candidatesOfWord(std::string_view bytes, std::string_view possessiveEnding, const TokenTag* tag,
+                               std::uint8_t kind) {
     if (Candidates* found = cache_.find(bytes, kind)) return *found;
+    std::optional<WordClass> wordClass;
+    if (tag != nullptr) wordClass = tag->wordClass;
     std::string word;
     if (utf8_) {
       word = bytes;
@@ -392,7 +418,7 @@ class Rewriter::Engine {
     }
     scratch_.clear();
     if (!word.empty()) {
-      candidatesInText(chooser_, stopWords_, word, possessiveEnding, &scratch_, wordClass, inflectedTag);
+      candidatesInText(chooser_, stopWords_, word, possessiveEnding, &scratch_, wordClass, inflectedTagOf(kind));
     }
     return cache_.add(bytes, kind, scratch_);
   }
@@ -400,36 +426,37 @@ class Rewriter::Engine {
   // ## Sentences held for their tags
 
   // Bytes that go out: at once, or, while the tagger reads the sentence, held with it.
+  // Held, they are the text's next ones after those held already.
   void keep(std::string_view bytes) {
     if (stream_ == nullptr) {
       out_->append(bytes);
       return;
     }
-    while (pending_.size() + bytes.size() > kMaxHeld) {
-      std::size_t room = kMaxHeld - std::min(kMaxHeld, pending_.size());
-      pending_.append(bytes.substr(0, room));
-      bytes.remove_prefix(room);
+    std::size_t count = bytes.size();
+    while (heldSize() + count > kMaxHeld) {
+      std::size_t room = kMaxHeld - std::min(kMaxHeld, heldSize());
+      heldEnd_ += room;
+      count -= room;
       cutSentence();
     }
-    pending_.append(bytes);
+    heldEnd_ += count;
   }
 
   // The word at hand, after `gap`, joins the held sentence, and its token the tagger's.
   void holdWord(std::string_view gap, std::string_view word) {
-    if (pending_.size() + gap.size() + word.size() <= kMaxHeld) {
-      // The gap and the word lie side by side in the text: one copy takes both.
-      pending_.append(gap.data(), gap.size() + word.size());
-      tellGap(pending_.size() - word.size());
+    if (heldSize() + gap.size() + word.size() <= kMaxHeld) {
+      heldEnd_ += gap.size() + word.size();
+      tellGap(heldSize() - word.size());
     } else {
       keep(gap);
-      tellGap(pending_.size());
-      if (pending_.size() + word.size() > kMaxHeld) cutSentence();
-      pending_.append(word);
+      tellGap(heldSize());
+      if (heldSize() + word.size() > kMaxHeld) cutSentence();
+      heldEnd_ += word.size();
     }
-    heldWords_.push_back(HeldWord{pending_.size() - word.size(), word.size(),
-                                   caseFormOf(letterCount_, upperCount_, firstUpper_), sentenceStart_,
+    heldWords_.push_back(HeldWord{heldSize() - word.size(), word.size(),
+                                   wordCaseForm(), sentenceStart_,
                                    possessiveEndingOf()});
-    gapBegin_ = pending_.size();
+    gapBegin_ = heldSize();
     // A word that does not convert is told as it is: the tagger takes it for one it
     // does not know.
     token_.clear();
@@ -441,14 +468,23 @@ class Rewriter::Engine {
   // text: runs of what is not white space, and a blank line, which ends a sentence.
   void tellGap(std::size_t gapEnd) {
     if (gapBegin_ == gapEnd) return;
-    std::string_view held = std::string_view(pending_).substr(gapBegin_, gapEnd - gapBegin_);
-    gapBegin_ = gapEnd;
     // One blank, the commonest gap, is no token.
-    if (held.size() == 1 && held[0] == ' ') return;
-    // In UTF-8 the gap is read where it is held, until a sentence goes out with it.
-    bool inPending = utf8_;
+    if (gapEnd - gapBegin_ == 1 && heldBytes(gapBegin_, gapEnd)[0] == ' ') {
+      gapBegin_ = gapEnd;
+      return;
+    }
+    tellTokensOfGap(gapEnd);
+  }
+
+  // Kept out of line: inlined, its frame was paid by every word after one blank.
+  [[gnu::noinline]] void tellTokensOfGap(std::size_t gapEnd) {
+    // In UTF-8 the gap is read where it lies, which in pending_ it does only until a
+    // sentence goes out with it.
+    bool inPending = utf8_ && gapEnd <= pending_.size();
+    std::string_view held = heldBytes(gapBegin_, gapEnd);
+    gapBegin_ = gapEnd;
     std::string_view gap = held;
-    if (!inPending) {
+    if (!utf8_) {
       gap_.clear();
       if (!toUtf8_->convert(held, &gap_)) gap_.clear();
       gap = gap_;
@@ -487,7 +523,7 @@ class Rewriter::Engine {
 
   // Ends the held sentence here, though it has not ended, to bound what is held.
   void cutSentence() {
-    tellGap(pending_.size());
+    tellGap(heldSize());
     if (stream_->finish()) {
       writeSentence();
     } else {
@@ -499,30 +535,86 @@ class Rewriter::Engine {
   // tag allows. What lies between the words replaced goes out in one piece.
   void writeSentence() {
     const std::vector<TokenTag>& tags = stream_->sentence();
+    std::size_t tokens = std::min(tokenWords_.size(), tags.size());
+    // The words' slots in the cache, most of them far apart in memory, are all asked for
+    // before the first is read.
+    lookedUp_.clear();
+    for (std::size_t t = 0; t < tokens; ++t) {
+      if (!looksUpToken(t, tags[t])) continue;
+      lookedUp_.push_back(LookedUp{t, kindOf(&tags[t])});
+      cache_.prefetch(tokenBytes(t), lookedUp_.back().kind);
+    }
     std::size_t written = 0;
-    for (std::size_t t = 0; t < tokenWords_.size() && t < tags.size(); ++t) {
-      if (tokenWords_[t] == kNoWord) continue;
-      const TokenTag& tag = tags[t];
-      if (tag.unsure || tag.wordClass == WordClass::kOther) continue;
+    for (const LookedUp& lookedUp : lookedUp_) {
+      std::size_t t = lookedUp.token;
       const HeldWord& word = heldWords_[tokenWords_[t]];
-      std::string_view replacement =
-          replacementOf(std::string_view(pending_).substr(word.begin, word.size), word, &tag);
+      std::string_view replacement = replacementOf(tokenBytes(t), word, &tags[t], lookedUp.kind);
       if (replacement.empty()) continue;
-      out_->append(pending_, written, word.begin - written);
+      writeHeldBytes(written, word.begin);
       out_->append(replacement);
       written = word.begin + word.size;
     }
     writeHeld(written);
   }
 
+  // The bytes of held token `t`, a word.
+  std::string_view tokenBytes(std::size_t t) {
+    const HeldWord& word = heldWords_[tokenWords_[t]];
+    return heldBytes(word.begin, word.begin + word.size);
+  }
+
+  // Whether replacementOf() looks up token `t`, of tag `tag`: a held word whose class is
+  // sure and one that is replaced.
+  bool looksUpToken(std::size_t t, const TokenTag& tag) const {
+    return tokenWords_[t] != kNoWord && !tag.unsure && tag.wordClass != WordClass::kOther &&
+           looksUp(heldWords_[tokenWords_[t]]);
+  }
+
+
   // What is held from `written` on, and no word of a sentence yet untagged, goes out as
   // it is.
   void writeHeld(std::size_t written) {
-    out_->append(pending_, written, gapBegin_ - written);
-    pending_.erase(0, gapBegin_);
+    writeHeldBytes(written, gapBegin_);
+    if (gapBegin_ <= pending_.size()) {
+      pending_.erase(0, gapBegin_);
+    } else {
+      heldFrom_ += gapBegin_ - pending_.size();
+      pending_.clear();
+    }
     gapBegin_ = 0;
     heldWords_.clear();
     tokenWords_.clear();
+  }
+
+  // The held sentence's bytes are those pending_ holds from earlier pieces of the text,
+  // then those of this piece from heldFrom_ to heldEnd_: each is copied only when its
+  // sentence goes on past the piece.
+  std::size_t heldSize() const { return pending_.size() + heldEnd_ - heldFrom_; }
+
+  // The held bytes from `begin` to `end`: where they lie, or, for a run from the earlier
+  // pieces into this one, a copy valid until the next call.
+  std::string_view heldBytes(std::size_t begin, std::size_t end) {
+    std::size_t before = pending_.size();
+    if (end <= before) return std::string_view(pending_).substr(begin, end - begin);
+    if (begin >= before) return text_.substr(heldFrom_ + begin - before, end - begin);
+    joined_.assign(pending_, begin, before - begin);
+    joined_.append(text_.data() + heldFrom_, end - before);
+    return joined_;
+  }
+
+  void writeHeldBytes(std::size_t begin, std::size_t end) {
+    std::size_t before = pending_.size();
+    if (begin < before) {
+      out_->append(pending_, begin, std::min(end, before) - begin);
+      begin = before;
+    }
+    if (begin < end) out_->append(text_.data() + heldFrom_ + begin - before, end - begin);
+  }
+
+  // The word at hand's case form. Most words have no capital, and so are as given,
+  // without a call.
+  CaseForm wordCaseForm() const {
+    return upperCount_ == 0 ? CaseForm::kAsGiven : caseFormOf(letterCount_, upperCount_, firstUpper_);
   }
 
   // "'s" (or "’s") when the word ends so and its stem is the part to replace; else empty.
@@ -588,13 +680,23 @@ class Rewriter::Engine {
 
   std::unique_ptr<TagStream> stream_;  // while the tagger reads each sentence
   std::string note_;
-  // The bytes of the sentence the tagger is reading, its words among them; the bytes
-  // from gapBegin_ on come after its last word, not yet told to the tagger.
+  // The sentence the tagger is reading, its words among them, as heldBytes() finds it by
+  // its place in the sentence; from gapBegin_ on come the bytes after its last word, not
+  // yet told to the tagger.
   std::string pending_;
+  std::size_t heldFrom_ = 0;
+  std::size_t heldEnd_ = 0;
   std::size_t gapBegin_ = 0;
   std::vector<HeldWord> heldWords_;
   std::vector<std::size_t> tokenWords_;  // for each token told: its held word, or kNoWord
+  // A token writeSentence() looks up, and its kind in the cache.
+  struct LookedUp {
+    std::size_t token;
+    std::uint8_t kind;
+  };
+  std::vector<LookedUp> lookedUp_;
   std::string gap_;
+  std::string joined_;
   std::string token_;
 };
 

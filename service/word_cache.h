@@ -42,6 +42,13 @@ class WordCache {
     }
   }
 
+  // Starts to load the slot where find(word, kind) begins to look, so that a find soon
+  // after waits less for it. Inlined, or the compiler takes the call for one without
+  // effect and drops it.
+  [[gnu::always_inline]] void prefetch(std::string_view word, std::uint8_t kind) const {
+    __builtin_prefetch(&slots_[keyOf(word, kind).hash & (slots_.size() - 1)]);
+  }
+
   // Adds `word` of `kind`, which find() did not find. Valid until the next add().
   Value& add(std::string_view word, std::uint8_t kind, const Value& value) {
     bool empty = value.empty();

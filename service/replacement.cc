@@ -145,11 +145,19 @@ void Candidates::dropEmptyMeaning() {
 
 // ## The chooser
 
+MeaningLabels::MeaningLabels(std::initializer_list<std::string_view> labels) {
+  for (std::string_view label : labels) labels_[count_++] = label;
+}
+
+bool MeaningLabels::has(std::string_view label) const {
+  return std::find(labels_, labels_ + count_, label) != labels_ + count_;
+}
+
 namespace {
 
 // The part of speech an English inflection belongs to, as the English thesaurus labels
 // its meanings; empty when any will do.
-std::vector<std::string_view> labelsFor(Inflection inflection) {
+MeaningLabels labelsFor(Inflection inflection) {
   switch (inflection) {
     case Inflection::kPast:
     case Inflection::kGerund:
@@ -182,13 +190,13 @@ std::string_view labelOf(WordClass wordClass) {
 // The labels of the meanings a word of `wordClass`, inflected from its base as
 // `inflection`, draws from: those of its class that the inflection allows. A participle
 // used as an adjective ("the jumped fence") draws from the verb's meanings, in its form.
-std::vector<std::string_view> labelsFor(Inflection inflection, WordClass wordClass) {
-  std::vector<std::string_view> byForm = labelsFor(inflection);
+MeaningLabels labelsFor(Inflection inflection, WordClass wordClass) {
+  MeaningLabels byForm = labelsFor(inflection);
   if (wordClass == WordClass::kAdjective && (inflection == Inflection::kPast || inflection == Inflection::kGerund)) {
     return byForm;
   }
   std::string_view label = labelOf(wordClass);
-  if (byForm.empty() || std::find(byForm.begin(), byForm.end(), label) != byForm.end()) return {label};
+  if (byForm.empty() || byForm.has(label)) return {label};
   return {};
 }
 
@@ -323,7 +331,6 @@ void weigh(Meaning* meaning, const std::vector<SenseBrief>& briefs, LeftOut left
 }  // namespace
 
 void Chooser::read(std::string_view entry, EntryMeanings* meanings) const {
-  meanings->sensesRead = false;
   meanings->meanings.clear();
   meanings->synonyms.clear();
   meanings->text.clear();
@@ -332,10 +339,7 @@ void Chooser::read(std::string_view entry, EntryMeanings* meanings) const {
   // The others keep no synonyms, which spares their reading and the cache's room. Which
   // are allowed is known from the senses file, read first, unless every register is.
   bool firstOnly = options_.sense == Sense::kFirst;
-  if (firstOnly && options_.usage != Register::kAny) {
-    impl_.briefs(entry, &briefs_);
-    meanings->sensesRead = true;
-  }
+  meanings->sensesRead = firstOnly && options_.usage != Register::kAny;
   // One reference captured, so that the visitor needs no memory of its own.
   struct Reading {
     const Chooser& chooser;
@@ -366,7 +370,7 @@ void Chooser::read(std::string_view entry, EntryMeanings* meanings) const {
     meaning.synonymsEnd = static_cast<std::uint32_t>(read.synonyms.size());
     read.meanings.push_back(std::move(meaning));
     return true;
-  });
+  }, meanings->sensesRead ? &briefs_ : nullptr);
 }
 
 void Chooser::readSenses(std::string_view entry, EntryMeanings* meanings) const {
@@ -390,7 +394,6 @@ bool Chooser::fits(EntryMeanings& meanings, std::size_t k, WordClass wanted) con
 bool Chooser::collect(std::string_view entry, const Wanted& wanted, Candidates* candidates,
                       std::uint32_t* commonest) const {
   EntryMeanings& meanings = meaningsOf(entry);
-  const std::vector<std::string_view>& labels = wanted.labels;
   // Multi-word synonyms take an inflection only at a head the part of speech tells.
   bool multiWordAllowed =
       !options_.single && (!wanted.inflecting || wanted.wordClass == WordClass::kVerb ||
@@ -401,7 +404,7 @@ bool Chooser::collect(std::string_view entry, const Wanted& wanted, Candidates* 
     std::size_t end = meaning.synonymsEnd;
     std::size_t first = begin;
     begin = end;
-    if (!labels.empty() && std::find(labels.begin(), labels.end(), meaning.label) == labels.end()) continue;
+    if (!wanted.labels.empty() && !wanted.labels.has(meaning.label)) continue;
     bool sensesWanted = options_.usage != Register::kAny || commonest != nullptr;
     if (!meanings.sensesRead && sensesWanted) readSenses(entry, &meanings);
     if (meaning.leftOut) continue;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -118,6 +119,22 @@ class Candidates {
   bool ofStem = false;
 };
 
+// The labels of the meanings a collection takes: a word of one part of speech wants
+// one, an inflection at most two ("(adj)" and "(adv)" for a comparative). Held in place,
+// since each word met asks for them.
+class MeaningLabels {
+ public:
+  MeaningLabels() = default;
+  MeaningLabels(std::initializer_list<std::string_view> labels);
+  // Any label will do when it is empty.
+  bool empty() const { return count_ == 0; }
+  bool has(std::string_view label) const;
+
+ private:
+  std::string_view labels_[2];
+  std::size_t count_ = 0;
+};
+
 // Which synonyms a word can become: the kinds, senses, registers and inflections that
 // options allow, from the entry the word reaches, and, for a word whose part of speech
 // is known, from its meanings of that part of speech alone. It remembers the entries it
@@ -146,7 +163,7 @@ class Chooser {
  private:
   // What a collection takes from an entry's meanings.
   struct Wanted {
-    std::vector<std::string_view> labels;  // the meanings' labels; any when empty
+    MeaningLabels labels;                  // the meanings' labels; any when empty
     std::optional<WordClass> wordClass;    // the part of speech, when known
     bool inflecting = false;               // the synonyms are to be inflected
   };

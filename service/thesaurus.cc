@@ -391,12 +391,27 @@ int Thesaurus::Impl::lookupPlace(std::string_view fileWord) const {
   return wordvane_->entryPlace(word.data(), static_cast<int>(word.size()));
 }
 
-bool Thesaurus::Impl::visitMeanings(std::string_view utf8,
-                                    const std::function<bool(const RawMeaning&)>& visit) const {
+bool Thesaurus::Impl::visitMeanings(std::string_view utf8, const std::function<bool(const RawMeaning&)>& visit,
+                                    std::vector<SenseBrief>* briefs) const {
+  if (briefs != nullptr) briefs->clear();
   std::string buffer;
   std::optional<std::string_view> word = toFile(utf8, &buffer);
-  if (!word || word->size() > static_cast<std::size_t>(INT32_MAX)) return false;
-  int place = lookupPlace(*word);
+  if (!word) return false;
+  bool readable = word->size() <= static_cast<std::size_t>(INT32_MAX);
+  int place = readable ? lookupPlace(*word) : -1;
+  if (briefs != nullptr && senses_ != nullptr) {
+    // The table's place is the one placeOf() finds, unless the index repeats words or
+    // the word holds a NUL, which lookupPlace() reads up to.
+    bool samePlace =
+        readable && !places_.empty() && !repeatsWords_ && word->find('\0') == std::string_view::npos;
+    std::optional<std::size_t> sensesPlace;
+    if (!samePlace) {
+      sensesPlace = placeOf(*word);
+    } else if (place >= 0) {
+      sensesPlace = static_cast<std::size_t>(place);
+    }
+    if (sensesPlace) senses_->briefs(*sensesPlace, *word, briefs);
+  }
   if (place < 0) return false;
   EntryReader reader(*wordvane_, place);
   if (reader.count() == 0) return false;

@@ -58,8 +58,10 @@ class Thesaurus::Impl {
   // The meanings of the exact entry `utf8`; false when it is none or unreadable.
   bool meanings(std::string_view utf8, std::vector<Meaning>* meanings) const;
   // Shows `visit` each meaning of the exact entry `utf8` as the file has it, until it
-  // returns false; false when `utf8` is no entry or unreadable.
-  bool visitMeanings(std::string_view utf8, const std::function<bool(const RawMeaning&)>& visit) const;
+  // returns false; false when `utf8` is no entry or unreadable. With `briefs`, fills it
+  // first as briefs() does, from the same search of the index.
+  bool visitMeanings(std::string_view utf8, const std::function<bool(const RawMeaning&)>& visit,
+                     std::vector<SenseBrief>* briefs = nullptr) const;
 
   // What each meaning line of the exact entry `utf8` means, from the senses file; false,
   // with `*senses` empty, when there is none or the entry has no block there.

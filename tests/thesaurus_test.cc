@@ -394,6 +394,43 @@ TEST(Thesaurus, FindsWhatTheCoreFindsInAnIndexOutOfOrder) {
   }
 }
 
+// Reading an entry's meanings with its briefs finds the block of the senses file that
+// briefs() alone finds, in an index out of order or repeating a word too.
+TEST(Thesaurus, ReadsTheBriefsThatBriefsAloneGives) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string idx;
+    std::string dat;
+    std::vector<std::string> words;  // the index's, in its order
+  };
+  const std::string dat = "UTF-8\nb|1\n(noun)|bee\na|1\n(noun)|ay\nc|1\n(noun)|sea\n";
+  const Case cases[] = {
+      {"in byte order", "UTF-8\n3\na|21\nb|6\nc|35\n", dat, {"a", "b", "c"}},
+      {"out of byte order", "UTF-8\n3\nb|6\na|21\nc|35\n", dat, {"b", "a", "c"}},
+      {"a word repeated", "UTF-8\n3\nb|6\nb|21\nc|37\n",
+       "UTF-8\nb|1\n(noun)|bee\nb|1\n(noun)|bees\nc|1\n(noun)|sea\n", {"b", "b", "c"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThesaurusOptions options = pairWithoutForms(dir, c.idx, c.dat);
+    SenseFileWriter senses;
+    for (std::uint32_t i = 0; i < c.words.size(); ++i) senses.add({c.words[i], 0, {{i + 1, "", {}, {}}}});
+    options.senses = dir.write("t.senses", senses.text(c.dat.size()));
+    Thesaurus th(options);
+    for (const char* word : {"a", "b", "c", "d"}) {
+      SCOPED_TRACE(word);
+      std::vector<SenseBrief> alone;
+      bool found = th.impl().briefs(word, &alone);
+      std::vector<SenseBrief> withMeanings{SenseBrief{9, "left from before"}};
+      th.impl().visitMeanings(word, [](const RawMeaning&) { return true; }, &withMeanings);
+      EXPECT_EQ(found, !withMeanings.empty());
+      ASSERT_EQ(withMeanings.size(), alone.size());
+      for (std::size_t k = 0; k < alone.size(); ++k) EXPECT_EQ(withMeanings[k].count, alone[k].count);
+    }
+  }
+}
+
 // The meanings the service reads are the records the core's Lookup builds from the same
 // lines, with the label the gloss shows.
 TEST(Thesaurus, ReadsTheMeaningsTheCoreReads) {

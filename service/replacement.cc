@@ -357,15 +357,16 @@ void Chooser::read(std::string_view entry, EntryMeanings* meanings) const {
     auto taken = [&meaning](const auto& earlier) { return !earlier.leftOut && earlier.label == meaning.label; };
     bool given = !reading.firstOnly ||
                  (!meaning.leftOut && std::none_of(read.meanings.begin(), read.meanings.end(), taken));
-    for (int k = 0; given && k < raw.count; ++k) {
-      RawSynonym synonym = raw.synonym(k);
-      if (!chooser.allows(synonym)) continue;
-      // A name among the synonyms of a common word ("Robert Brown" for "brown") is
-      // another thing altogether.
-      if (startsUpper(synonym.text) && !startsUpper(reading.entry)) continue;
-      chooser.impl_.toUtf8(synonym.text, &read.text);
-      read.synonyms.push_back(EntryMeanings::Synonym{static_cast<std::uint32_t>(read.text.size()),
-                                                     synonym.text.find(' ') != std::string_view::npos});
+    if (given) {
+      raw.forEachSynonym([&chooser, &read, &reading](const RawSynonym& synonym) {
+        if (!chooser.allows(synonym)) return;
+        // A name among the synonyms of a common word ("Robert Brown" for "brown") is
+        // another thing altogether.
+        if (startsUpper(synonym.text) && !startsUpper(reading.entry)) return;
+        chooser.impl_.toUtf8(synonym.text, &read.text);
+        read.synonyms.push_back(EntryMeanings::Synonym{static_cast<std::uint32_t>(read.text.size()),
+                                                       synonym.text.find(' ') != std::string_view::npos});
+      });
     }
     meaning.synonymsEnd = static_cast<std::uint32_t>(read.synonyms.size());
     read.meanings.push_back(std::move(meaning));

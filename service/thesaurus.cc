@@ -110,6 +110,16 @@ std::string stopListIn(const std::string& folder, const std::string& language) {
   return "";
 }
 
+bool isAscii(std::string_view text) {
+  std::uint64_t bits = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) bits |= loadLittleEndian<8>(text.data() + i);
+  for (; i < text.size(); ++i) bits |= static_cast<unsigned char>(text[i]);
+  return (bits & 0x8080808080808080u) == 0;
+}
+
+}  // namespace
+
 // A trailing parenthesised note: "joyful (similar term)" is "joyful" of the kind
 // "similar term"; the kind is empty for a synonym without one. The note opens at the
 // last " (", with no ')' after it but the last byte: the last '(' is looked for, then
@@ -136,23 +146,12 @@ RawSynonym splitNote(std::string_view text) {
   return RawSynonym{text, {}};
 }
 
-bool isAscii(std::string_view text) {
-  std::uint64_t bits = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) bits |= loadLittleEndian<8>(text.data() + i);
-  for (; i < text.size(); ++i) bits |= static_cast<unsigned char>(text[i]);
-  return (bits & 0x8080808080808080u) == 0;
-}
-
-}  // namespace
-
-RawSynonym RawMeaning::synonym(int k) const { return splitNote(synonyms[k]); }
-
 std::string RawMeaning::gloss() const {
-  if (!glossHasLabel) return std::string(synonyms[0]);
+  std::string_view first = fields.substr(0, fields.find('|'));
+  if (!glossHasLabel) return std::string(first);
   std::string gloss;
-  gloss.reserve(label.size() + 1 + synonyms[0].size());
-  gloss.append(label).append(1, ' ').append(synonyms[0]);
+  gloss.reserve(label.size() + 1 + first.size());
+  gloss.append(label).append(1, ' ').append(first);
   return gloss;
 }
 
@@ -415,23 +414,12 @@ bool Thesaurus::Impl::visitMeanings(std::string_view utf8, const std::function<b
   if (place < 0) return false;
   EntryReader reader(*wordvane_, place);
   if (reader.count() == 0) return false;
-  // Lines of many synonyms are rare: their views go to the heap.
-  constexpr int kInlineSynonyms = 64;
-  std::string_view inlineSynonyms[kInlineSynonyms];
-  std::vector<std::string_view> manySynonyms;
   MeaningLine line;
   for (int i = 0; i < reader.count(); ++i) {
     // A meaning line the data file ended before has nothing to show.
     if (!reader.next(&line)) continue;
-    const std::string_view* synonyms = inlineSynonyms;
-    int count = splitFields(line.synonyms, inlineSynonyms, kInlineSynonyms);
-    if (count > kInlineSynonyms) {
-      manySynonyms.resize(static_cast<std::size_t>(count));
-      splitFields(line.synonyms, manySynonyms.data(), count);
-      synonyms = manySynonyms.data();
-    }
-    bool glossHasLabel = glossFitsLabel(line.label.size(), synonyms[0].size());
-    RawMeaning meaning{glossHasLabel ? line.label : std::string_view(), synonyms, count,
+    bool glossHasLabel = glossFitsLabel(line.label.size(), line.synonyms.substr(0, line.synonyms.find('|')).size());
+    RawMeaning meaning{glossHasLabel ? line.label : std::string_view(), line.synonyms,
                        static_cast<std::size_t>(i), glossHasLabel};
     if (!visit(meaning)) break;
   }
@@ -470,12 +458,11 @@ bool Thesaurus::Impl::meanings(std::string_view utf8, std::vector<Meaning>* mean
     }
     meaning.label = toUtf8(raw.label);
     meaning.gloss = toUtf8(raw.gloss());
-    for (int k = 0; k < raw.count; ++k) {
-      RawSynonym synonym = raw.synonym(k);
+    raw.forEachSynonym([&](const RawSynonym& synonym) {
       meaning.synonyms.push_back(Synonym{
           toUtf8(synonym.text),
           synonym.kind.empty() ? std::string(kPlainSynonym) : toUtf8(synonym.kind)});
-    }
+    });
     meanings->push_back(std::move(meaning));
     return true;
   });

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/line_reader.h"
 #include "core/wordvane.h"
 #include "runtime/charset.h"
 #include "service/sense_file.h"
@@ -27,15 +28,26 @@ struct RawSynonym {
   std::string_view text;
   std::string_view kind;  // the note's text; empty for a synonym without one
 };
+// A synonym's field split from its note.
+RawSynonym splitNote(std::string_view field);
 struct RawMeaning {
   std::string_view label;  // empty when the gloss leaves it out
-  const std::string_view* synonyms;  // `count` synonyms, each with its note, if any
-  int count;
+  // The synonyms' fields, each with its note, if any, separated by '|': split only by a
+  // reader that keeps the meaning, since most meaning lines of an entry are passed over.
+  std::string_view fields;
   std::size_t place;  // among the entry's meaning lines, counting those left out
   bool glossHasLabel;  // the gloss is the label, a space and the first synonym, not that alone
 
-  // Synonym k split from its note.
-  RawSynonym synonym(int k) const;
+  // Shows `visit` each synonym split from its note, in order.
+  template <typename Visit>
+  void forEachSynonym(Visit visit) const {
+    std::string_view rest = fields;
+    std::string_view field;
+    for (bool more = true; more;) {
+      more = takeField(&rest, &field);
+      visit(splitNote(field));
+    }
+  }
   // The gloss Lookup gives this meaning.
   std::string gloss() const;
 };

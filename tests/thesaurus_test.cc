@@ -157,8 +157,7 @@ TEST(Thesaurus, SplitsTheNoteAtTheLastOpening) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.field));
-    RawMeaning meaning{{}, &c.field, 1, 0, false};
-    RawSynonym synonym = meaning.synonym(0);
+    RawSynonym synonym = splitNote(c.field);
     EXPECT_EQ(synonym.text, c.text);
     EXPECT_EQ(synonym.kind, c.kind);
   }

@@ -509,7 +509,8 @@ class WordNetParts {
     }
     // Several rules detach the same base ("copies": "s" for the noun and the verb, and
     // "es" to "e"): each is looked up once, known by the length of the word it keeps and
-    // the letters it adds.
+    // the letters it adds. A base that adds none is looked up where it lies in `word`;
+    // most rules' replacement is the ending's first letters, and so adds none.
     struct Base {
       std::size_t kept;
       std::string_view added;
@@ -529,8 +530,9 @@ class WordNetParts {
         return b.kept == kept && b.added == replacement;
       });
       if (found == bases.begin() + baseCount) {
-        base.assign(word.substr(0, kept)).append(replacement);
-        bases[baseCount] = {kept, replacement, lemma(base)};
+        std::string_view key = word.substr(0, kept);
+        if (!replacement.empty()) key = base.assign(key).append(replacement);
+        bases[baseCount] = {kept, replacement, lemma(key)};
         found = &bases[baseCount++];
       }
       return found->weights == nullptr ? 0.0f : (*found->weights)[part];

@@ -1449,18 +1449,24 @@ class TagStream::Decoder {
     return true;
   }
 
-  // `word` with a small first letter, then in small letters (ASCII's), into lowered_;
-  // the model's entry of the first it has.
+  // `word` with a small first letter, then in small letters (ASCII's), the model's entry
+  // of the first it has; lowered_ is then `word` in small letters. Most words the model
+  // lacks have no capital: lowered_ is then `word` itself, not a copy.
   std::pair<const Candidate*, std::size_t> lookupLowered(std::string_view word) {
-    lowered_.assign(word);
+    lowered_ = word;
+    if (std::none_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+      return {nullptr, 0};
+    }
+    lowerLetters_.assign(word);
+    lowered_ = lowerLetters_;
     std::pair<const Candidate*, std::size_t> found{nullptr, 0};
-    if (lowered_[0] >= 'A' && lowered_[0] <= 'Z') {
-      lowered_[0] = static_cast<char>(lowered_[0] + ('a' - 'A'));
+    if (lowerLetters_[0] >= 'A' && lowerLetters_[0] <= 'Z') {
+      lowerLetters_[0] = static_cast<char>(lowerLetters_[0] + ('a' - 'A'));
       found = model_.lookup(lowered_);
       if (found.second > 0) return found;
     }
     bool changed = false;
-    for (char& c : lowered_) {
+    for (char& c : lowerLetters_) {
       if (c >= 'A' && c <= 'Z') {
         c = static_cast<char>(c + ('a' - 'A'));
         changed = true;
@@ -1725,7 +1731,8 @@ class TagStream::Decoder {
   bool quoteOpen_ = false;
   bool cut_ = false;  // the sentence at hand was cut for its length
   std::string previousWord_;  // the last token, when a word a period may join
-  std::string lowered_;
+  std::string_view lowered_;   // the word lookupLowered() was last given, in small letters
+  std::string lowerLetters_;  // its letters, when it had capitals
   WordCache words_;
   std::vector<Candidate> guessed_;  // the candidates of the word guess() was last given
   // A sentence's tokens and their units, in room for the most it may have: a token has

@@ -1315,7 +1315,8 @@ class TagStream::Decoder {
   [[gnu::noinline]] bool addUncached(std::string_view token, const WordCache::Key* key,
                                      TokenInfo* info) {
     const auto* p = reinterpret_cast<const unsigned char*>(token.data());
-    bool hasLetter = key != nullptr && WordCache::isLetters(*key);
+    bool asciiLetters = key != nullptr && WordCache::isLetters(*key);
+    bool hasLetter = asciiLetters;
     bool hasDigit = false;
     bool blank = !hasLetter;
     bool ends = false;
@@ -1324,6 +1325,7 @@ class TagStream::Decoder {
       std::size_t letters = 0;
       while (letters < token.size() && isAsciiLetter(p[letters])) ++letters;
       if (letters == token.size() && letters > 0) {
+        asciiLetters = true;
         hasLetter = true;
         blank = false;
       }
@@ -1362,7 +1364,7 @@ class TagStream::Decoder {
       previousWord_.clear();
       return ends;
     }
-    addWord(token, info);
+    addWord(token, asciiLetters, info);
     bool dotted =
         info->head + 1 == unitCount_ && token.size() < kMaxLookup && model_.hasDotted(token);
     if (key != nullptr) {
@@ -1377,11 +1379,12 @@ class TagStream::Decoder {
   }
 
   // A word, with a contraction's second part ("n't", "'s", "'ll" ...) as a unit of its
-  // own, as the corpus has it.
-  void addWord(std::string_view word, TokenInfo* info) {
+  // own, as the corpus has it. `lettersOnly` when `word` is known to be of ASCII letters
+  // alone, and so no contraction.
+  void addWord(std::string_view word, bool lettersOnly, TokenInfo* info) {
     info->head = static_cast<std::uint32_t>(unitCount_);
-    bool apostrophe = word.find('\'') != std::string_view::npos ||
-                      word.find("\xE2\x80\x99") != std::string_view::npos;
+    bool apostrophe = !lettersOnly && (word.find('\'') != std::string_view::npos ||
+                                       word.find("\xE2\x80\x99") != std::string_view::npos);
     if (!apostrophe || word.size() > kMaxLookup) {
       info->known = addLookup(word);
       return;

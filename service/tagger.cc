@@ -509,7 +509,8 @@ class WordNetParts {
     }
     // Several rules detach the same base ("copies": "s" for the noun and the verb, and
     // "es" to "e"): each is looked up once, known by the length of the word it keeps and
-    // the letters it adds.
+    // the letters it adds. A base that adds none is looked up where it lies in `word`;
+    // most rules' replacement is the ending's first letters, and so adds none.
     struct Base {
       std::size_t kept;
       std::string_view added;
@@ -529,8 +530,9 @@ class WordNetParts {
         return b.kept == kept && b.added == replacement;
       });
       if (found == bases.begin() + baseCount) {
-        base.assign(word.substr(0, kept)).append(replacement);
-        bases[baseCount] = {kept, replacement, lemma(base)};
+        std::string_view key = word.substr(0, kept);
+        if (!replacement.empty()) key = base.assign(key).append(replacement);
+        bases[baseCount] = {kept, replacement, lemma(key)};
         found = &bases[baseCount++];
       }
       return found->weights == nullptr ? 0.0f : (*found->weights)[part];
@@ -1313,7 +1315,8 @@ class TagStream::Decoder {
   [[gnu::noinline]] bool addUncached(std::string_view token, const WordCache::Key* key,
                                      TokenInfo* info) {
     const auto* p = reinterpret_cast<const unsigned char*>(token.data());
-    bool hasLetter = key != nullptr && WordCache::isLetters(*key);
+    bool asciiLetters = key != nullptr && WordCache::isLetters(*key);
+    bool hasLetter = asciiLetters;
     bool hasDigit = false;
     bool blank = !hasLetter;
     bool ends = false;
@@ -1322,6 +1325,7 @@ class TagStream::Decoder {
       std::size_t letters = 0;
       while (letters < token.size() && isAsciiLetter(p[letters])) ++letters;
       if (letters == token.size() && letters > 0) {
+        asciiLetters = true;
         hasLetter = true;
         blank = false;
       }
@@ -1360,7 +1364,7 @@ class TagStream::Decoder {
       previousWord_.clear();
       return ends;
     }
-    addWord(token, info);
+    addWord(token, asciiLetters, info);
     bool dotted =
         info->head + 1 == unitCount_ && token.size() < kMaxLookup && model_.hasDotted(token);
     if (key != nullptr) {
@@ -1375,11 +1379,12 @@ class TagStream::Decoder {
   }
 
   // A word, with a contraction's second part ("n't", "'s", "'ll" ...) as a unit of its
-  // own, as the corpus has it.
-  void addWord(std::string_view word, TokenInfo* info) {
+  // own, as the corpus has it. `lettersOnly` when `word` is known to be of ASCII letters
+  // alone, and so no contraction.
+  void addWord(std::string_view word, bool lettersOnly, TokenInfo* info) {
     info->head = static_cast<std::uint32_t>(unitCount_);
-    bool apostrophe = word.find('\'') != std::string_view::npos ||
-                      word.find("\xE2\x80\x99") != std::string_view::npos;
+    bool apostrophe = !lettersOnly && (word.find('\'') != std::string_view::npos ||
+                                       word.find("\xE2\x80\x99") != std::string_view::npos);
     if (!apostrophe || word.size() > kMaxLookup) {
       info->known = addLookup(word);
       return;
@@ -1447,18 +1452,24 @@ class TagStream::Decoder {
     return true;
   }
 
-  // `word` with a small first letter, then in small letters (ASCII's), into lowered_;
-  // the model's entry of the first it has.
+  // `word` with a small first letter, then in small letters (ASCII's), the model's entry
+  // of the first it has; lowered_ is then `word` in small letters. Most words the model
+  // lacks have no capital: lowered_ is then `word` itself, not a copy.
   std::pair<const Candidate*, std::size_t> lookupLowered(std::string_view word) {
-    lowered_.assign(word);
+    lowered_ = word;
+    if (std::none_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+      return {nullptr, 0};
+    }
+    lowerLetters_.assign(word);
+    lowered_ = lowerLetters_;
     std::pair<const Candidate*, std::size_t> found{nullptr, 0};
-    if (lowered_[0] >= 'A' && lowered_[0] <= 'Z') {
-      lowered_[0] = static_cast<char>(lowered_[0] + ('a' - 'A'));
+    if (lowerLetters_[0] >= 'A' && lowerLetters_[0] <= 'Z') {
+      lowerLetters_[0] = static_cast<char>(lowerLetters_[0] + ('a' - 'A'));
       found = model_.lookup(lowered_);
       if (found.second > 0) return found;
     }
     bool changed = false;
-    for (char& c : lowered_) {
+    for (char& c : lowerLetters_) {
       if (c >= 'A' && c <= 'Z') {
         c = static_cast<char>(c + ('a' - 'A'));
         changed = true;
@@ -1723,7 +1734,8 @@ class TagStream::Decoder {
   bool quoteOpen_ = false;
   bool cut_ = false;  // the sentence at hand was cut for its length
   std::string previousWord_;  // the last token, when a word a period may join
-  std::string lowered_;
+  std::string_view lowered_;   // the word lookupLowered() was last given, in small letters
+  std::string lowerLetters_;  // its letters, when it had capitals
   WordCache words_;
   std::vector<Candidate> guessed_;  // the candidates of the word guess() was last given
   // A sentence's tokens and their units, in room for the most it may have: a token has

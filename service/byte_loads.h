@@ -10,6 +10,10 @@
 
 namespace quorlex {
 
+// A byte's bit pattern in each of the eight bytes of such a number, and bit 7 of each.
+constexpr std::uint64_t kEachByte = 0x0101010101010101u;
+constexpr std::uint64_t kByteHighBits = 0x80 * kEachByte;
+
 // The `bytes` bytes (8, 4 or 1) at `p`.
 template <std::size_t bytes>
 std::uint64_t loadLittleEndian(const char* p) {

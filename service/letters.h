@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "service/byte_loads.h"
+
 namespace quorlex {
 
 bool isWideLetter(wchar_t c);
@@ -18,10 +20,8 @@ inline bool isAsciiLetter(unsigned char c) { return static_cast<unsigned char>((
 // its top bit cleared, is taken to lower case and added to so that no carry crosses into
 // the next: bit 7 of `t + 0x1F` is set from 'a' on, of `t + 0x05` past 'z'.
 inline std::uint64_t asciiLetterBits(std::uint64_t eight) {
-  constexpr std::uint64_t kEach = 0x0101010101010101u;
-  constexpr std::uint64_t kHighBits = 0x80 * kEach;
-  std::uint64_t folded = (eight | 0x20 * kEach) & ~kHighBits;
-  return (folded + 0x1F * kEach) & ~(folded + 0x05 * kEach) & ~eight & kHighBits;
+  std::uint64_t folded = (eight | 0x20 * kEachByte) & ~kByteHighBits;
+  return (folded + 0x1F * kEachByte) & ~(folded + 0x05 * kEachByte) & ~eight & kByteHighBits;
 }
 
 inline bool isLetter(wchar_t c) {

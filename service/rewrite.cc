@@ -38,18 +38,16 @@ constexpr int kClassKinds = 1 + static_cast<int>(WordClass::kOther) + 1;
 // Where the run of ASCII letters from p[begin] (one of them) ends, before p[size] at the
 // latest; adds the capitals among them to `*capitals`. Eight bytes are told at a time.
 std::size_t asciiLetterRun(const unsigned char* p, std::size_t begin, std::size_t size, std::size_t* capitals) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-  constexpr std::uint64_t kEach = 0x0101010101010101u;
   // The bytes whose bit 7 is set in `bits` (and no other bit): each made 0 or 1 and summed
   // into the top byte by one multiply, without a call where the machine has no popcount.
-  auto countOf = [](std::uint64_t bits) { return static_cast<std::size_t>(((bits >> 7) * kEach) >> 56); };
+  auto countOf = [](std::uint64_t bits) { return static_cast<std::size_t>(((bits >> 7) * kEachByte) >> 56); };
   std::size_t i = begin;
   for (; i + 8 <= size; i += 8) {
     std::uint64_t chunk = loadLittleEndian<8>(reinterpret_cast<const char*>(p + i));
     std::uint64_t letters = asciiLetterBits(chunk);
     // A capital's bit 5 is clear; shifted by two it lies under its byte's bit 7.
     std::uint64_t upper = letters & ~(chunk << 2);
-    std::uint64_t others = ~letters & kHighBits;
+    std::uint64_t others = ~letters & kByteHighBits;
     if (others == 0) {
       *capitals += countOf(upper);
       continue;

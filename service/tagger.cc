@@ -1127,10 +1127,9 @@ class WordCache {
   // letter's high bit set by adding to its lower case what carries it past 'a' and not
   // past 'z' (no sum carries into the next byte).
   static bool isLetters(const Key& key) {
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
     std::size_t size = static_cast<std::size_t>(key.high >> 56);
-    std::uint64_t lowBytes = size >= 8 ? kHighBits : kHighBits & ((1ull << (8 * size)) - 1);
-    std::uint64_t highBytes = size > 8 ? kHighBits & ((1ull << (8 * (size - 8))) - 1) : 0;
+    std::uint64_t lowBytes = size >= 8 ? kByteHighBits : kByteHighBits & ((1ull << (8 * size)) - 1);
+    std::uint64_t highBytes = size > 8 ? kByteHighBits & ((1ull << (8 * (size - 8))) - 1) : 0;
     return (asciiLetterBits(key.low) & lowBytes) == lowBytes && (asciiLetterBits(key.high) & highBytes) == highBytes;
   }
 

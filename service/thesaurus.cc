@@ -115,7 +115,7 @@ bool isAscii(std::string_view text) {
   std::size_t i = 0;
   for (; i + 8 <= text.size(); i += 8) bits |= loadLittleEndian<8>(text.data() + i);
   for (; i < text.size(); ++i) bits |= static_cast<unsigned char>(text[i]);
-  return (bits & 0x8080808080808080u) == 0;
+  return (bits & kByteHighBits) == 0;
 }
 
 }  // namespace

@@ -10,17 +10,14 @@ namespace quorlex {
 void resolve(const Thesaurus::Impl& thesaurus, std::string_view word, bool useForms,
              const std::function<bool(const Resolved&)>& visit) {
   std::optional<std::string> shown;  // the entry of the word as given or lower-cased
-  std::string lower;
   if (thesaurus.isEntry(word)) {
     shown.emplace(word);
     if (!visit(Resolved{*shown, How::kExact, {}, Inflection::kNone, {}})) return;
-    lower = lowerUtf8(word);
-  } else {
-    lower = lowerUtf8(word);
-    if (lower != word && thesaurus.isEntry(lower)) {
-      shown = lower;
-      if (!visit(Resolved{lower, How::kLowerCase, {}, Inflection::kNone, {}})) return;
-    }
+  }
+  std::string lower = lowerUtf8(word);
+  if (!shown && lower != word && thesaurus.isEntry(lower)) {
+    shown = lower;
+    if (!visit(Resolved{lower, How::kLowerCase, {}, Inflection::kNone, {}})) return;
   }
   const WordForms* forms = thesaurus.forms();
   if (!useForms || forms == nullptr) return;

@@ -534,7 +534,11 @@ PartsOfSpeech WordForms::partsOf(std::string_view word, std::string_view base) c
 std::optional<std::string> WordForms::inflect(std::string_view synonym, std::string_view word, std::string_view base,
                                               const Tagger* tagger, std::string_view tag) const {
   bool byCorpus = english_ && tagger != nullptr && !tag.empty();
-  if (word == base) return std::string(synonym);
+  // A past tense or participle spelled as its base ("put", "cut", "has run") takes its
+  // tag's form of the synonym all the same: "put" as a past tense makes "placed" of
+  // "place", not "place".
+  bool pastAsBase = word == base && byCorpus && (tag == "VBD" || tag == "VBN");
+  if (word == base && !pastAsBase) return std::string(synonym);
   if (dictionary_ == nullptr) return std::nullopt;
   // Seldom more than four forms are tried.
   std::vector<std::string> forms;
@@ -547,7 +551,7 @@ std::optional<std::string> WordForms::inflect(std::string_view synonym, std::str
     forms.push_back(joined(synonym.substr(0, synonym.size() - baseEnding.size()), word.substr(common)));
   }
   if (english_) {
-    Inflection wanted = inflection(word, base);
+    Inflection wanted = pastAsBase ? Inflection::kPast : inflection(word, base);
     addEnglishForms(synonym, wanted, &forms);
     if (byCorpus && irregular_ != nullptr) {
       for (const std::string& form : irregular_->formsOf(synonym)) {
@@ -561,6 +565,8 @@ std::optional<std::string> WordForms::inflect(std::string_view synonym, std::str
     for (const std::string& form : forms) {
       if (form != synonym && tagger->seenAs(form, tag) && hasEnglishBase(form, synonym)) return form;
     }
+    // A synonym that is itself its past as well: "set" for "put".
+    if (pastAsBase && tagger->seenAs(synonym, tag)) return std::string(synonym);
   }
   for (const std::string& form : forms) {
     if (form == synonym || !dictionary_->spell(form)) continue;

@@ -10,6 +10,7 @@
 #include "runtime/charset.h"
 #include "service/byte_loads.h"
 #include "service/letters.h"
+#include "service/sense_counts.h"
 #include "service/thesaurus.h"
 #include "service/thesaurus_file.h"
 
@@ -618,24 +619,18 @@ class WordNetParts {
   // Far more pointer kinds than WordNet has: a line that claims more is damaged.
   static constexpr int kMostPointers = 58;
 
-  // "lemma%ss_type:lex_filenum:lex_id:head_word:head_id sense_number tag_cnt"; ss_type
-  // 1 noun, 2 verb, 3 adjective, 4 adverb, 5 adjective satellite.
+  // A cntlist.rev line: its count weighs in its lemma's part.
   void addSenseCount(std::string_view line) {
-    std::size_t percent = line.find('%');
-    std::size_t space = line.find(' ');
-    std::size_t last = line.rfind(' ');
-    float count = 0;
-    if (percent == std::string_view::npos || percent + 1 >= line.size() ||
-        space == std::string_view::npos || space == last ||
-        !parseNumber(line.substr(last + 1), &count)) {
-      return;
-    }
-    static const Part kTypes[] = {kNounPart, kVerbPart, kAdjectivePart, kAdverbPart,
-                                  kAdjectivePart};
-    int type = line[percent + 1] - '1';
-    if (type < 0 || type > 4) return;
-    std::uint32_t record = lemmas_.find(line.substr(0, percent));
-    if (record != WordTable::kAbsent) (*lemmas_.payload<Weights>(record))[kTypes[type]] += count;
+    SenseCountLine read;
+    if (!readSenseCountLine(line, &read)) return;
+    std::uint32_t record = lemmas_.find(read.lemma);
+    if (record == WordTable::kAbsent) return;
+    static_assert(static_cast<int>(IrregularForms::Part::kNoun) == kNounPart &&
+                      static_cast<int>(IrregularForms::Part::kVerb) == kVerbPart &&
+                      static_cast<int>(IrregularForms::Part::kAdjective) == kAdjectivePart &&
+                      static_cast<int>(IrregularForms::Part::kAdverb) == kAdverbPart,
+                  "the two name the parts in one order");
+    (*lemmas_.payload<Weights>(record))[static_cast<int>(read.part)] += static_cast<float>(read.count);
   }
 
   // "form base [base...]": the form weighs what its bases weigh in that part.

@@ -17,7 +17,9 @@ namespace quorlex {
 
 namespace {
 
-constexpr std::string_view kFirstLine = "# quorlex senses 1";
+constexpr std::string_view kFirstLine = "# quorlex senses 2";
+// What the first line of every version starts with.
+constexpr std::string_view kFormatName = "# quorlex senses ";
 constexpr std::size_t kOffsetDigits = 10;
 constexpr std::size_t kOffsetLine = kOffsetDigits + 1;
 // The longest header line the reader looks for; real ones are under 80 bytes.
@@ -54,6 +56,26 @@ std::string hex(std::uint64_t value) {
   std::string text(16, '0');
   for (int i = 15; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = kDigits[value & 15];
   return text;
+}
+
+void appendVarint(std::uint64_t value, std::string* out) {
+  for (; value >= 0x80; value >>= 7) out->push_back(static_cast<char>((value & 0x7f) | 0x80));
+  out->push_back(static_cast<char>(value));
+}
+
+// Reads the varint at `*at` into `*value`, moving `*at` past it; false when it runs to
+// `end` or holds more than 35 bits (the most a record's number needs).
+bool readVarint(const char** at, const char* end, std::uint64_t* value) {
+  std::uint64_t result = 0;
+  for (int shift = 0; shift < 35 && *at < end; shift += 7) {
+    auto byte = static_cast<unsigned char>(*(*at)++);
+    result |= static_cast<std::uint64_t>(byte & 0x7f) << shift;
+    if (byte < 0x80) {
+      *value = result;
+      return true;
+    }
+  }
+  return false;
 }
 
 // The TAB-separated fields of a line.
@@ -123,6 +145,7 @@ void WordsHash::add(std::string_view word) {
 void SenseFileWriter::add(const SenseEntry& entry) {
   hash_.add(entry.word);
   offsets_.push_back(blocks_.size());
+  appendVarint(entry.senses.size(), &records_);
   blocks_.append(clean(entry.word, '|'))
       .append("\t")
       .append(std::to_string(entry.total))
@@ -130,11 +153,18 @@ void SenseFileWriter::add(const SenseEntry& entry) {
       .append(std::to_string(entry.senses.size()))
       .append("\n");
   for (const SenseText& sense : entry.senses) {
-    blocks_.append(std::to_string(sense.count)).append("\t");
+    std::string usage;
     for (std::size_t k = 0; k < sense.usage.size(); ++k) {
-      if (k > 0) blocks_.append("|");
-      blocks_.append(clean(sense.usage[k], '/'));
+      if (k > 0) usage.append("|");
+      usage.append(clean(sense.usage[k], '/'));
     }
+    appendVarint(std::uint64_t{sense.count} << 1 | (usage.empty() ? 0 : 1), &records_);
+    if (!usage.empty()) {
+      auto [place, isNew] = usagePlaces_.try_emplace(usage, usagePlaces_.size());
+      if (isNew) usageLines_.append(usage).append("\n");
+      appendVarint(place->second, &records_);
+    }
+    blocks_.append(std::to_string(sense.count)).append("\t").append(usage);
     blocks_.append("\t").append(clean(sense.definition, '|'));
     for (const std::string& example : sense.examples) blocks_.append("\t").append(clean(example, '|'));
     blocks_.append("\n");
@@ -149,11 +179,13 @@ std::string SenseFileWriter::text(std::uint64_t dataSize) const {
       .append(std::to_string(dataSize))
       .append(" words ")
       .append(hex(hash_.value()))
+      .append(" briefs ")
+      .append(std::to_string(usageLines_.size() + 1 + records_.size()))
       .append("\n");
-  std::uint64_t blocksStart = head.size() + offsets_.size() * kOffsetLine;
+  std::uint64_t blocksStart = head.size() + usageLines_.size() + 1 + records_.size() + offsets_.size() * kOffsetLine;
   std::string text;
   text.reserve(blocksStart + blocks_.size());
-  text.append(head);
+  text.append(head).append(usageLines_).append("\n").append(records_);
   for (std::uint64_t offset : offsets_) text.append(offsetLine(blocksStart + offset));
   text.append(blocks_);
   return text;
@@ -173,17 +205,23 @@ SenseFile::SenseFile(const std::string& path, std::size_t entryCount, const Word
   // constructor has finished: a refusal closes it itself.
   try {
     fileSize_ = static_cast<std::uint64_t>(st.st_size);
+    if (fileSize_ > UINT32_MAX) damaged(path, "4 GiB or more, larger than a senses file may be");
     std::string head;
     if (!readAt(0, kHeaderReadSize, &head)) damaged(path, std::strerror(errno));
     std::size_t pos = 0;
     std::string_view first;
     std::string_view second;
     if (!nextLine(head, &pos, &first) || first != kFirstLine) {
+      if (first.substr(0, kFormatName.size()) == kFormatName) {
+        damaged(path, "a senses file of another version (\"" + std::string(first) + "\", where this quorlex reads \"" +
+                          std::string(kFirstLine) + "\"): make it anew with `quorlex wordnet WNDIR -o PREFIX`");
+      }
       damaged(path, "not a senses file (its first line is not \"" + std::string(kFirstLine) + "\")");
     }
     std::uint64_t entries = 0;
     std::uint64_t data = 0;
     std::uint64_t hash = 0;
+    std::uint64_t briefsSize = 0;
     std::vector<std::string_view> fields;
     if (nextLine(head, &pos, &second)) {
       for (std::size_t start = 0; start <= second.size();) {
@@ -192,9 +230,10 @@ SenseFile::SenseFile(const std::string& path, std::size_t entryCount, const Word
         start = space + 1;
       }
     }
-    if (fields.size() != 6 || fields[0] != "entries" || !parseDecimal(fields[1], &entries) || fields[2] != "data" ||
-        !parseDecimal(fields[3], &data) || fields[4] != "words" || !parseHex(fields[5], &hash)) {
-      damaged(path, "its second line is not \"entries N data BYTES words HASH\"");
+    if (fields.size() != 8 || fields[0] != "entries" || !parseDecimal(fields[1], &entries) || fields[2] != "data" ||
+        !parseDecimal(fields[3], &data) || fields[4] != "words" || !parseHex(fields[5], &hash) ||
+        fields[6] != "briefs" || !parseDecimal(fields[7], &briefsSize)) {
+      damaged(path, "its second line is not \"entries N data BYTES words HASH briefs SIZE\"");
     }
     if (entries != entryCount) {
       damaged(path, "made for a thesaurus of " + std::to_string(entries) + " entries, not " +
@@ -206,10 +245,11 @@ SenseFile::SenseFile(const std::string& path, std::size_t entryCount, const Word
     WordsHash words;
     for (std::size_t i = 0; i < entryCount; ++i) words.add(wordAt(i));
     if (words.value() != hash) damaged(path, "made for a thesaurus of other words");
+    readBriefs(pos, briefsSize, entryCount);
 
     // The offsets, checked once here so that a read never follows a damaged one, and
     // held, so that a read takes one pread, not two.
-    std::uint64_t tableStart = pos;
+    std::uint64_t tableStart = pos + briefsSize;
     std::uint64_t blocksStart = tableStart + entryCount * kOffsetLine;
     blockStarts_.reserve(entryCount);
     std::uint64_t previous = blocksStart;
@@ -229,13 +269,53 @@ SenseFile::SenseFile(const std::string& path, std::size_t entryCount, const Word
           damaged(path, "offset " + std::to_string(i + k + 1) + " is damaged");
         }
         previous = offset;
-        blockStarts_.push_back(offset);
+        blockStarts_.push_back(static_cast<std::uint32_t>(offset));
       }
     }
   } catch (...) {
     close(fd_);
     throw;
   }
+}
+
+void SenseFile::readBriefs(std::uint64_t offset, std::uint64_t size, std::size_t entryCount) {
+  std::string section;
+  if (size > fileSize_ - offset || !readAt(offset, static_cast<std::size_t>(size), &section) ||
+      section.size() != size) {
+    damaged(path_, "the file ends inside its briefs");
+  }
+  std::size_t pos = 0;
+  for (std::string_view line;;) {
+    if (!nextLine(section, &pos, &line)) damaged(path_, "its briefs' usage labels have no end (an empty line)");
+    if (line.empty()) break;
+    usages_.emplace_back(line);
+  }
+  // Each record is checked here, so that briefs() reads them without a check, and moved
+  // to the section's start without its M, which briefStarts_ tells.
+  briefStarts_.reserve(entryCount + 1);
+  const char* at = section.data() + pos;
+  const char* end = section.data() + section.size();
+  char* kept = section.data();
+  for (std::size_t i = 0; i < entryCount; ++i) {
+    briefStarts_.push_back(static_cast<std::uint32_t>(kept - section.data()));
+    std::uint64_t meanings = 0;
+    bool whole = readVarint(&at, end, &meanings);
+    for (std::uint64_t m = 0; whole && m < meanings; ++m) {
+      const char* record = at;
+      std::uint64_t head = 0;
+      std::uint64_t place = 0;
+      whole = readVarint(&at, end, &head) && head >> 1 <= UINT32_MAX &&
+              ((head & 1) == 0 || (readVarint(&at, end, &place) && place < usages_.size()));
+      std::memmove(kept, record, static_cast<std::size_t>(at - record));
+      kept += at - record;
+    }
+    if (!whole) damaged(path_, "the briefs of entry " + std::to_string(i + 1) + " are damaged");
+  }
+  if (at != end) damaged(path_, "its briefs run on past its " + std::to_string(entryCount) + " entries");
+  briefStarts_.push_back(static_cast<std::uint32_t>(kept - section.data()));
+  section.resize(static_cast<std::size_t>(kept - section.data()));
+  section.shrink_to_fit();
+  records_ = std::move(section);
 }
 
 SenseFile::~SenseFile() {
@@ -246,7 +326,10 @@ SenseFile::SenseFile(SenseFile&& other) noexcept
     : path_(std::move(other.path_)),
       fd_(std::exchange(other.fd_, -1)),
       blockStarts_(std::move(other.blockStarts_)),
-      fileSize_(other.fileSize_) {}
+      fileSize_(other.fileSize_),
+      usages_(std::move(other.usages_)),
+      briefStarts_(std::move(other.briefStarts_)),
+      records_(std::move(other.records_)) {}
 
 SenseFile& SenseFile::operator=(SenseFile&& other) noexcept {
   if (this != &other) {
@@ -255,6 +338,9 @@ SenseFile& SenseFile::operator=(SenseFile&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     blockStarts_ = std::move(other.blockStarts_);
     fileSize_ = other.fileSize_;
+    usages_ = std::move(other.usages_);
+    briefStarts_ = std::move(other.briefStarts_);
+    records_ = std::move(other.records_);
   }
   return *this;
 }
@@ -330,18 +416,22 @@ bool SenseFile::read(std::size_t i, std::string_view word, SenseEntry* entry) co
   return false;
 }
 
-bool SenseFile::briefs(std::size_t i, std::string_view word, std::vector<SenseBrief>* briefs) const {
+bool SenseFile::briefs(std::size_t i, std::vector<SenseBrief>* briefs) const {
   briefs->clear();
-  BlockBuffer buffer;
-  std::string_view block;
-  if (!readBlock(i, &buffer, &block)) return false;
-  std::uint64_t total = 0;
-  bool parsed = parseBlock(block, word, &total, [briefs](std::uint32_t count, std::string_view usage, std::string_view) {
-    briefs->push_back(SenseBrief{count, std::string(usage)});
-    return true;
-  });
-  if (!parsed) briefs->clear();
-  return parsed;
+  if (i + 1 >= briefStarts_.size()) return false;
+  const char* at = records_.data() + briefStarts_[i];
+  const char* end = records_.data() + briefStarts_[i + 1];
+  while (at < end) {
+    // Checked at opening: every varint is whole, every place in usages_.
+    std::uint64_t head = 0;
+    std::uint64_t place = 0;
+    readVarint(&at, end, &head);
+    bool hasUsage = (head & 1) != 0;
+    if (hasUsage) readVarint(&at, end, &place);
+    briefs->push_back(SenseBrief{static_cast<std::uint32_t>(head >> 1),
+                                 hasUsage ? std::string_view(usages_[place]) : std::string_view()});
+  }
+  return true;
 }
 
 std::uint64_t SenseFile::total(std::size_t i, std::string_view word) const {

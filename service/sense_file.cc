@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "service/byte_loads.h"
 #include "service/text_file.h"
 #include "service/thesaurus.h"
 #include "service/thesaurus_file.h"
@@ -22,6 +23,9 @@ constexpr std::string_view kFirstLine = "# quorlex senses 2";
 constexpr std::string_view kFormatName = "# quorlex senses ";
 constexpr std::size_t kOffsetDigits = 10;
 constexpr std::size_t kOffsetLine = kOffsetDigits + 1;
+// One start of every kEntriesPerStart entries' briefs is kept: walking from it to the
+// others costs a few steps and saves the memory of a start each.
+constexpr std::size_t kEntriesPerStart = 8;
 // The longest header line the reader looks for; real ones are under 80 bytes.
 constexpr std::size_t kHeaderReadSize = 256;
 
@@ -37,6 +41,26 @@ std::string clean(std::string_view text, char bar) {
 std::string offsetLine(std::uint64_t offset) {
   std::string digits = std::to_string(offset);
   return std::string(kOffsetDigits - std::min(kOffsetDigits, digits.size()), '0') + digits + "\n";
+}
+
+// The offset a row of the table gives, its ten digits before an LF; false when it is
+// damaged. Opening reads a row an entry, so the first eight digits are read at once:
+// each pair of digits, then of pairs, then of fours made one number.
+bool parseOffsetRow(const char* row, std::uint64_t* offset) {
+  constexpr std::uint64_t kHighHalves = 0xf0 * kEachByte;
+  std::uint64_t bytes = loadLittleEndian<8>(row);
+  bool whole = (bytes & kHighHalves) == 0x30 * kEachByte && ((bytes + 6 * kEachByte) & kHighHalves) == 0x30 * kEachByte;
+  std::uint64_t value = bytes - 0x30 * kEachByte;
+  value = (value * 10 + (value >> 8)) & 0x00ff00ff00ff00ffu;
+  value = (value * 100 + (value >> 16)) & 0x0000ffff0000ffffu;
+  value = (value * 10000 + (value >> 32)) & 0xffffffffu;
+  for (std::size_t k = 8; k < kOffsetDigits; ++k) {
+    auto digit = static_cast<unsigned char>(row[k] - '0');
+    whole &= digit <= 9;
+    value = value * 10 + digit;
+  }
+  *offset = value;
+  return whole && row[kOffsetDigits] == '\n';
 }
 
 bool parseHex(std::string_view text, std::uint64_t* value) {
@@ -145,30 +169,32 @@ void WordsHash::add(std::string_view word) {
 void SenseFileWriter::add(const SenseEntry& entry) {
   hash_.add(entry.word);
   offsets_.push_back(blocks_.size());
-  appendVarint(entry.senses.size(), &records_);
   blocks_.append(clean(entry.word, '|'))
       .append("\t")
       .append(std::to_string(entry.total))
       .append("\t")
       .append(std::to_string(entry.senses.size()))
       .append("\n");
+  std::string records;  // the entry's, after their size
   for (const SenseText& sense : entry.senses) {
     std::string usage;
     for (std::size_t k = 0; k < sense.usage.size(); ++k) {
       if (k > 0) usage.append("|");
       usage.append(clean(sense.usage[k], '/'));
     }
-    appendVarint(std::uint64_t{sense.count} << 1 | (usage.empty() ? 0 : 1), &records_);
+    appendVarint(std::uint64_t{sense.count} << 1 | (usage.empty() ? 0 : 1), &records);
     if (!usage.empty()) {
       auto [place, isNew] = usagePlaces_.try_emplace(usage, usagePlaces_.size());
       if (isNew) usageLines_.append(usage).append("\n");
-      appendVarint(place->second, &records_);
+      appendVarint(place->second, &records);
     }
     blocks_.append(std::to_string(sense.count)).append("\t").append(usage);
     blocks_.append("\t").append(clean(sense.definition, '|'));
     for (const std::string& example : sense.examples) blocks_.append("\t").append(clean(example, '|'));
     blocks_.append("\n");
   }
+  appendVarint(records.size(), &records_);
+  records_.append(records);
 }
 
 std::string SenseFileWriter::text(std::uint64_t dataSize) const {
@@ -262,9 +288,8 @@ SenseFile::SenseFile(const std::string& path, std::size_t entryCount, const Word
       }
       for (std::size_t k = 0; k < count; ++k) {
         std::uint64_t offset = 0;
-        std::string_view row(rows.data() + k * kOffsetLine, kOffsetLine);
         bool isFirst = i + k == 0;
-        if (row.back() != '\n' || !parseDecimal(row.substr(0, kOffsetDigits), &offset) ||
+        if (!parseOffsetRow(rows.data() + k * kOffsetLine, &offset) ||
             (isFirst ? offset != blocksStart : offset <= previous) || offset >= fileSize_) {
           damaged(path, "offset " + std::to_string(i + k + 1) + " is damaged");
         }
@@ -290,31 +315,30 @@ void SenseFile::readBriefs(std::uint64_t offset, std::uint64_t size, std::size_t
     if (line.empty()) break;
     usages_.emplace_back(line);
   }
-  // Each record is checked here, so that briefs() reads them without a check, and moved
-  // to the section's start without its M, which briefStarts_ tells.
-  briefStarts_.reserve(entryCount + 1);
+  // Each record is checked here, so that briefs() reads them without a check.
+  briefStarts_.reserve(entryCount / kEntriesPerStart + 1);
   const char* at = section.data() + pos;
   const char* end = section.data() + section.size();
-  char* kept = section.data();
   for (std::size_t i = 0; i < entryCount; ++i) {
-    briefStarts_.push_back(static_cast<std::uint32_t>(kept - section.data()));
-    std::uint64_t meanings = 0;
-    bool whole = readVarint(&at, end, &meanings);
-    for (std::uint64_t m = 0; whole && m < meanings; ++m) {
-      const char* record = at;
+    if (i % kEntriesPerStart == 0) briefStarts_.push_back(static_cast<std::uint32_t>(at - section.data()));
+    // Most entries are two bytes: the size 1 of one meaning line, of a COUNT under 64 and
+    // no USAGE.
+    if (end - at >= 2 && at[0] == 1 && (static_cast<unsigned char>(at[1]) & 0x81) == 0) {
+      at += 2;
+      continue;
+    }
+    std::uint64_t bytes = 0;
+    bool whole = readVarint(&at, end, &bytes) && bytes <= static_cast<std::uint64_t>(end - at);
+    const char* entryEnd = whole ? at + bytes : at;
+    while (whole && at < entryEnd) {
       std::uint64_t head = 0;
       std::uint64_t place = 0;
-      whole = readVarint(&at, end, &head) && head >> 1 <= UINT32_MAX &&
-              ((head & 1) == 0 || (readVarint(&at, end, &place) && place < usages_.size()));
-      std::memmove(kept, record, static_cast<std::size_t>(at - record));
-      kept += at - record;
+      whole = readVarint(&at, entryEnd, &head) && head >> 1 <= UINT32_MAX &&
+              ((head & 1) == 0 || (readVarint(&at, entryEnd, &place) && place < usages_.size()));
     }
     if (!whole) damaged(path_, "the briefs of entry " + std::to_string(i + 1) + " are damaged");
   }
   if (at != end) damaged(path_, "its briefs run on past its " + std::to_string(entryCount) + " entries");
-  briefStarts_.push_back(static_cast<std::uint32_t>(kept - section.data()));
-  section.resize(static_cast<std::size_t>(kept - section.data()));
-  section.shrink_to_fit();
   records_ = std::move(section);
 }
 
@@ -328,8 +352,8 @@ SenseFile::SenseFile(SenseFile&& other) noexcept
       blockStarts_(std::move(other.blockStarts_)),
       fileSize_(other.fileSize_),
       usages_(std::move(other.usages_)),
-      briefStarts_(std::move(other.briefStarts_)),
-      records_(std::move(other.records_)) {}
+      records_(std::move(other.records_)),
+      briefStarts_(std::move(other.briefStarts_)) {}
 
 SenseFile& SenseFile::operator=(SenseFile&& other) noexcept {
   if (this != &other) {
@@ -339,8 +363,8 @@ SenseFile& SenseFile::operator=(SenseFile&& other) noexcept {
     blockStarts_ = std::move(other.blockStarts_);
     fileSize_ = other.fileSize_;
     usages_ = std::move(other.usages_);
-    briefStarts_ = std::move(other.briefStarts_);
     records_ = std::move(other.records_);
+    briefStarts_ = std::move(other.briefStarts_);
   }
   return *this;
 }
@@ -418,16 +442,23 @@ bool SenseFile::read(std::size_t i, std::string_view word, SenseEntry* entry) co
 
 bool SenseFile::briefs(std::size_t i, std::vector<SenseBrief>* briefs) const {
   briefs->clear();
-  if (i + 1 >= briefStarts_.size()) return false;
-  const char* at = records_.data() + briefStarts_[i];
-  const char* end = records_.data() + briefStarts_[i + 1];
-  while (at < end) {
-    // Checked at opening: every varint is whole, every place in usages_.
+  if (i >= blockStarts_.size()) return false;
+  const char* at = records_.data() + briefStarts_[i / kEntriesPerStart];
+  const char* end = records_.data() + records_.size();
+  // Checked at opening: every varint is whole, every place in usages_. The entries
+  // before i since the start kept are passed over.
+  std::uint64_t bytes = 0;
+  for (std::size_t passed = i % kEntriesPerStart; passed > 0; --passed) {
+    readVarint(&at, end, &bytes);
+    at += bytes;
+  }
+  readVarint(&at, end, &bytes);
+  for (const char* entryEnd = at + bytes; at < entryEnd;) {
     std::uint64_t head = 0;
     std::uint64_t place = 0;
-    readVarint(&at, end, &head);
+    readVarint(&at, entryEnd, &head);
     bool hasUsage = (head & 1) != 0;
-    if (hasUsage) readVarint(&at, end, &place);
+    if (hasUsage) readVarint(&at, entryEnd, &place);
     briefs->push_back(SenseBrief{static_cast<std::uint32_t>(head >> 1),
                                  hasUsage ? std::string_view(usages_[place]) : std::string_view()});
   }

@@ -20,10 +20,10 @@
 // file made for another pair is refused. TOTAL is the word's tag count (every sense of
 // it in WordNet's sense-tagged corpus), COUNT the meaning's; USAGE its usage labels
 // ("slang", "trade name") separated by '|', empty for none. No text holds a TAB or an LF.
-// An entry's record is M, then for each meaning line COUNT * 2 + (1 if USAGE is not
-// empty), then, if it is not, USAGE's place in the section's list (from 0), each
-// number a varint: seven bits a byte, the lowest first, the high bit on every byte but
-// the last. A file of 4 GiB or more is refused.
+// An entry's record is its size in bytes after this number, then for each meaning line
+// COUNT * 2 + (1 if USAGE is not empty) and, if it is not, USAGE's place in the
+// section's list (from 0); each number a varint: seven bits a byte, the lowest first,
+// the high bit on every byte but the last. A file of 4 GiB or more is refused.
 #ifndef QUORLEX_SERVICE_SENSE_FILE_H_
 #define QUORLEX_SERVICE_SENSE_FILE_H_
 
@@ -142,10 +142,9 @@ class SenseFile {
   std::vector<std::uint32_t> blockStarts_;  // entry i's block from the file's start, checked in order
   std::uint64_t fileSize_ = 0;
   std::vector<std::string> usages_;  // the distinct USAGE texts, by place
-  // Entry i's meaning lines are records_[briefStarts_[i], briefStarts_[i + 1]): for each,
-  // COUNT * 2 + (1 if it has a USAGE) and the USAGE's place, varints checked at opening.
+  std::string records_;  // the briefs section, its records checked
+  // Where in records_ the record of every kEntriesPerStart-th entry starts, from entry 0.
   std::vector<std::uint32_t> briefStarts_;
-  std::string records_;
 };
 
 }  // namespace quorlex

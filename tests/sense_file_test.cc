@@ -246,9 +246,13 @@ TEST(SenseFile, RefusesADamagedFileOrOneOfAnotherPair) {
          text->replace(size, text->find('\n', size) - size, "5");
        },
        "its briefs' usage labels have no end"},
-      // The records: cold's 2, 35 * 2, 5 * 2; cop's 1, 20 * 2 + 1, label 0; warm's 1, 30 * 2.
-      {"a label past the usage labels", replacing("\x01\x29\x00"s, "\x01\x29\x01"s), "the briefs of entry 2 are damaged"},
-      {"more meanings than records", replacing("\x01\x3c\x30"s, "\x02\x3c\x30"s), "the briefs of entry 3 are damaged"},
+      // The records, each its size, then its numbers: cold's 2, 35 * 2, 5 * 2; cop's 2,
+      // 20 * 2 + 1, label 0; warm's 1, 30 * 2.
+      {"a label past the usage labels", replacing("\x02\x29\x00"s, "\x02\x29\x01"s), "the briefs of entry 2 are damaged"},
+      {"a label past its record's end", replacing("\x02\x29\x00"s, "\x01\x29\x00"s),
+       "the briefs of entry 2 are damaged"},
+      {"a record past the section's end", replacing("\x01\x3c\x30"s, "\x02\x3c\x30"s),
+       "the briefs of entry 3 are damaged"},
       {"records past the last entry", replacing("\x01\x3c\x30"s, "\x00\x3c\x30"s),
        "its briefs run on past its 3 entries"},
       {"a count past 32 bits",

@@ -231,7 +231,6 @@ SenseFile::SenseFile(const std::string& path, std::size_t entryCount, const Word
   // constructor has finished: a refusal closes it itself.
   try {
     fileSize_ = static_cast<std::uint64_t>(st.st_size);
-    if (fileSize_ > UINT32_MAX) damaged(path, "4 GiB or more, larger than a senses file may be");
     std::string head;
     if (!readAt(0, kHeaderReadSize, &head)) damaged(path, std::strerror(errno));
     std::size_t pos = 0;
@@ -271,6 +270,7 @@ SenseFile::SenseFile(const std::string& path, std::size_t entryCount, const Word
     WordsHash words;
     for (std::size_t i = 0; i < entryCount; ++i) words.add(wordAt(i));
     if (words.value() != hash) damaged(path, "made for a thesaurus of other words");
+    if (fileSize_ > UINT32_MAX) damaged(path, "4 GiB or more, larger than a senses file may be");
     readBriefs(pos, briefsSize, entryCount);
 
     // The offsets, checked once here so that a read never follows a damaged one, and

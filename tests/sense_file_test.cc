@@ -266,6 +266,15 @@ TEST(SenseFile, RefusesADamagedFileOrOneOfAnotherPair) {
        "the briefs of entry 3 are damaged"},
       {"a letter in an offset", [](std::string* text) { (*text)[offsetTable(*text) + 4] = 'x'; },
        "offset 1 is damaged"},
+      {"a colon in an offset, which would read as ten hundreds",
+       [](std::string* text) {
+         std::vector<SenseEntry> entries = senseEntries();
+         entries[2].senses[0].definition = std::string(2000, 'w');  // so that the offset is inside the file
+         std::size_t dataSize = std::stoul(text->substr(text->find(" data ") + 6));
+         *text = senseText(entries, dataSize);
+         (*text)[offsetTable(*text) + 2 * 11 + 7] = ':';
+       },
+       "offset 3 is damaged"},
       {"offsets out of order", [](std::string* text) { text->replace(offsetTable(*text) + 11, 10, "0000000001"); },
        "offset 2 is damaged"},
       {"an offset past the end",

@@ -1138,6 +1138,14 @@ class WordCache {
     return h ^ (h >> 29);
   }
 
+  // True for a word of ASCII letters, or a single byte other than those by which a token
+  // may end a sentence ('.', '!', '?', a line end): most words and marks, told apart from
+  // the rest cheaply.
+  static bool endsNoSentence(const Key& key) {
+    if (sizeOf(key) == 1) return key.low != '.' && key.low != '!' && key.low != '?' && key.low != '\n';
+    return isLetters(key);
+  }
+
   // Starts to load the slots find() reads for a key of `hash`, so that a find soon after
   // waits less. Inlined, or the compiler takes the call for one without effect and drops it.
   [[gnu::always_inline]] void prefetch(std::uint64_t hash) const {
@@ -1215,10 +1223,10 @@ class TagStream::Decoder {
 
   // Adds a token; true when it ends a sentence.
   //
-  // A word of ASCII letters or a single space, which can end no sentence but at the
-  // length limit, waits among the next few tokens while its cache slot is loaded: most of
-  // a token's time was the wait for that slot. Any other token takes the waiting ones
-  // first, in order, and so does the token that reaches the limit.
+  // A token that can end no sentence but at the length limit (most words and marks)
+  // waits among the next few while its cache slot is loaded: most of a token's time was
+  // the wait for that slot. Any other token takes the waiting ones first, in order, and
+  // so does the token that reaches the limit.
   bool add(std::string_view token) {
     WordCache::Key key;
     bool keep = WordCache::keyOf(token, &key);
@@ -1227,7 +1235,7 @@ class TagStream::Decoder {
       return addNow(token, nullptr, 0);
     }
     std::uint64_t hash = WordCache::hashOf(key);
-    if (tokenCount_ + waitingCount_ + 1 < kMaxSentenceTokens && (WordCache::isLetters(key) || token == " ")) {
+    if (tokenCount_ + waitingCount_ + 1 < kMaxSentenceTokens && WordCache::endsNoSentence(key)) {
       words_.prefetch(hash);
       if (waitingCount_ == kMostWaiting) addWaiting();
       waiting_[(waitingFirst_ + waitingCount_++) % kMostWaiting] = {key, hash};

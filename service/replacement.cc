@@ -411,6 +411,13 @@ bool Chooser::collect(std::string_view entry, const Wanted& wanted, Candidates* 
     if (meaning.leftOut) continue;
     if (commonest != nullptr) *commonest = std::max(*commonest, meaning.count);
     candidates->startMeaning();
+    if (byPart) {
+      for (std::size_t k = first; k < end; ++k) {
+        if (meanings.synonyms[k].commonest == EntryMeanings::kUnknownPart) {
+          tagger_->prefetchCommonestPart(meanings.synonymText(k));
+        }
+      }
+    }
     // The synonyms mostly of the part of speech wanted, when there are any; else all.
     std::size_t fitting = 0;
     for (std::size_t k = first; k < end; ++k) {

@@ -235,6 +235,15 @@ class WordTable {
     return record;
   }
 
+  // Starts to load the filter and the first slot find(word) reads, so that a find soon
+  // after waits less. Inlined, or the compiler takes the call for one without effect.
+  [[gnu::always_inline]] void prefetch(std::string_view word) const {
+    if (slots_.empty()) return;
+    std::uint64_t h = hash(word);
+    __builtin_prefetch(&filter_[filterWordOf(h)]);
+    __builtin_prefetch(&slots_[static_cast<std::size_t>(h) & (slots_.size() - 1)]);
+  }
+
   std::uint32_t find(std::string_view word) const {
     if (slots_.empty() || word.size() > kLongestWord) return kAbsent;
     std::uint64_t h = hash(word);
@@ -486,6 +495,8 @@ class WordNetParts {
     exceptionForms_.shrinkToFit();
     return lemmas_.size() > 0;
   }
+
+  void prefetchLemma(std::string_view lemma) const { lemmas_.prefetch(lemma); }
 
   // The weights of `lemma`'s parts of speech; null when WordNet lacks it.
   const Weights* lemma(std::string_view lemma) const {
@@ -1006,26 +1017,39 @@ std::vector<TokenTag> Tagger::tag(const std::vector<std::string_view>& tokens) c
   return tags;
 }
 
-WordClass Tagger::commonestPart(std::string_view lemma) const {
-  if (model_ == nullptr) return WordClass::kOther;
-  // In WordNet's spelling ('_' for ' '), on the stack but for the longest: the chooser
-  // asks for each synonym it meets.
-  char buffer[kMaxLookup];
-  std::string longer;
+namespace {
+
+// `lemma` in WordNet's spelling, '_' for ' ', of lemma.size() bytes: in `buffer` when it
+// fits (the chooser asks for each synonym it meets), else in `longer`.
+char* wordNetSpelling(std::string_view lemma, char (&buffer)[kMaxLookup], std::string* longer) {
   char* key = buffer;
   if (lemma.size() > sizeof buffer) {
-    longer.resize(lemma.size());
-    key = longer.data();
+    longer->resize(lemma.size());
+    key = longer->data();
   }
-  bool capitals = false;
-  for (std::size_t i = 0; i < lemma.size(); ++i) {
-    key[i] = lemma[i] == ' ' ? '_' : lemma[i];
-    capitals |= lemma[i] >= 'A' && lemma[i] <= 'Z';
-  }
+  for (std::size_t i = 0; i < lemma.size(); ++i) key[i] = lemma[i] == ' ' ? '_' : lemma[i];
+  return key;
+}
+
+}  // namespace
+
+void Tagger::prefetchCommonestPart(std::string_view lemma) const {
+  if (model_ == nullptr) return;
+  char buffer[kMaxLookup];
+  std::string longer;
+  model_->wordNet().prefetchLemma(std::string_view(wordNetSpelling(lemma, buffer, &longer), lemma.size()));
+}
+
+WordClass Tagger::commonestPart(std::string_view lemma) const {
+  if (model_ == nullptr) return WordClass::kOther;
+  char buffer[kMaxLookup];
+  std::string longer;
+  char* key = wordNetSpelling(lemma, buffer, &longer);
   const std::string_view spelled(key, lemma.size());
   const WordNetParts::Weights* weights = model_->wordNet().lemma(spelled);
+  bool capitals = std::any_of(spelled.begin(), spelled.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
   if (weights == nullptr && capitals) {
-    for (std::size_t i = 0; i < lemma.size(); ++i) {
+    for (std::size_t i = 0; i < spelled.size(); ++i) {
       if (key[i] >= 'A' && key[i] <= 'Z') key[i] = static_cast<char>(key[i] + ('a' - 'A'));
     }
     weights = model_->wordNet().lemma(spelled);

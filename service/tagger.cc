@@ -1046,11 +1046,25 @@ WordClass Tagger::commonestPart(std::string_view lemma) const {
 }
 
 bool Tagger::seenAs(std::string_view word, std::string_view fine) const {
-  if (model_ == nullptr) return false;
-  const TagInfo* tag = std::find_if(std::begin(kTags), std::end(kTags), [&](const TagInfo& t) { return t.penn == fine; });
+  if (model_ == nullptr || fine.empty()) return false;
+  // Asked for each form of a synonym a rewrite makes: a tag of another length or first
+  // letter is passed over without its letters compared.
+  const TagInfo* tag = std::find_if(std::begin(kTags), std::end(kTags), [&](const TagInfo& t) {
+    return t.penn.size() == fine.size() && t.penn[0] == fine[0] && t.penn == fine;
+  });
   if (tag == std::end(kTags)) return false;
   TagSet tags = model_->corpusTags(word);
-  if (tags == 0 && word.size() <= kMaxLookup) tags = model_->corpusTags(lowerAscii(word));
+  // A word without capitals is its own lower case, and has been looked up as that.
+  if (tags == 0 && word.size() <= kMaxLookup) {
+    char lower[kMaxLookup];
+    bool capitals = false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      char c = word[i];
+      capitals |= c >= 'A' && c <= 'Z';
+      lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+    }
+    if (capitals) tags = model_->corpusTags(std::string_view(lower, word.size()));
+  }
   return (tags >> (tag - std::begin(kTags)) & 1) != 0;
 }
 

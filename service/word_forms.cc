@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <memory_resource>
 #include <sstream>
 #include <utility>
 
@@ -96,49 +97,67 @@ bool doublesLast(std::string_view word) {
          isVowel(word[n - 2]) && !isVowel(word[n - 3]);
 }
 
-// `stem` and `ending` as one word, `doubled` times the stem's last letter between them.
-std::string joined(std::string_view stem, std::string_view ending, bool doubled = false) {
-  std::string word;
-  word.reserve(stem.size() + 1 + ending.size());
-  word.append(stem);
-  if (doubled) word.push_back(stem.back());
-  word.append(ending);
-  return word;
-}
+// The forms inflect tries, each once, in the order added. They are seldom more than
+// four, of a few letters each, and made for each synonym drawn: they are kept on the
+// stack, and the heap is taken only past that.
+class FormList {
+ public:
+  FormList() { forms_.reserve(kForms); }
+  // Not copyable: its forms lie in its own bytes.
+  FormList(const FormList&) = delete;
+  FormList& operator=(const FormList&) = delete;
+
+  // Adds the form made of `stem`, `joint` and `ending` one after another, unless it is
+  // there already.
+  void add(std::string_view stem, std::string_view joint = {}, std::string_view ending = {}) {
+    std::pmr::string form(&arena_);
+    form.reserve(stem.size() + joint.size() + ending.size());
+    form.append(stem).append(joint).append(ending);
+    if (std::find(forms_.begin(), forms_.end(), form) == forms_.end()) forms_.push_back(std::move(form));
+  }
+
+  std::pmr::vector<std::pmr::string>::const_iterator begin() const { return forms_.begin(); }
+  std::pmr::vector<std::pmr::string>::const_iterator end() const { return forms_.end(); }
+
+ private:
+  static constexpr std::size_t kForms = 8;
+  alignas(std::max_align_t) char bytes_[1024];
+  std::pmr::monotonic_buffer_resource arena_{bytes_, sizeof bytes_};
+  std::pmr::vector<std::pmr::string> forms_{&arena_};
+};
 
 // Adds to `*forms` the regular English forms of `base` for an inflection, most likely
-// first, each one not already there.
-void addEnglishForms(std::string_view base, Inflection inflection, std::vector<std::string>* forms) {
+// first.
+void addEnglishForms(std::string_view base, Inflection inflection, FormList* forms) {
   if (base.empty()) return;
   char last = base.back();
   bool consonantY = last == 'y' && base.size() > 1 && !isVowel(base[base.size() - 2]);
   std::string_view stem = base.substr(0, base.size() - 1);
-  auto add = [forms](std::string form) { addOnce(forms, std::move(form)); };
   auto vowelEnding = [&](std::string_view ending) {
     if (last == 'e') {
-      add(joined(stem, ending));
+      forms->add(stem, ending);
     } else if (consonantY && ending[0] != 'i') {
-      add(joined(stem, "i").append(ending));
+      forms->add(stem, "i", ending);
     } else if (doublesLast(base)) {
-      add(joined(base, ending, true));
+      forms->add(base, base.substr(base.size() - 1), ending);
     }
-    add(joined(base, ending));
+    forms->add(base, ending);
   };
   switch (inflection) {
     case Inflection::kPlural:
-      if (consonantY) add(joined(stem, "ies"));
+      if (consonantY) forms->add(stem, "ies");
       if (endsWith(base, "s") || endsWith(base, "x") || endsWith(base, "z") ||
           endsWith(base, "ch") || endsWith(base, "sh") || endsWith(base, "o")) {
-        add(joined(base, "es"));
+        forms->add(base, "es");
       }
-      add(joined(base, "s"));
+      forms->add(base, "s");
       break;
     case Inflection::kPast:
       vowelEnding("ed");
       break;
     case Inflection::kGerund:
-      if (endsWith(base, "ie")) add(joined(base.substr(0, base.size() - 2), "ying"));
-      if (endsWith(base, "ee")) add(joined(base, "ing"));
+      if (endsWith(base, "ie")) forms->add(base.substr(0, base.size() - 2), "ying");
+      if (endsWith(base, "ee")) forms->add(base, "ing");
       vowelEnding("ing");
       break;
     case Inflection::kComparative:
@@ -188,15 +207,12 @@ std::string HunspellDictionary::fromDictionary(const std::string& text) const {
 }
 
 bool HunspellDictionary::spell(std::string_view word) const {
-  std::string key(word);
   std::lock_guard<std::mutex> hold(lock_);
-  auto known = spelled_.find(key);
-  if (known != spelled_.end()) return known->second;
+  if (const Spelling* known = spelled_.find(word, 0)) return known->correct;
   std::optional<std::string> converted = toDictionary(word);
-  bool correct = converted && hunspell_->spell(*converted);
-  if (spelled_.size() == kSpelledBound) spelled_.clear();
-  spelled_.emplace(std::move(key), correct);
-  return correct;
+  Spelling spelling{converted && hunspell_->spell(*converted)};
+  spelled_.add(word, 0, spelling);
+  return spelling.correct;
 }
 
 std::vector<std::string> HunspellDictionary::stems(std::string_view word) const {
@@ -536,38 +552,36 @@ std::optional<std::string> WordForms::inflect(std::string_view synonym, std::str
   bool byCorpus = english_ && tagger != nullptr && !tag.empty();
   if (word == base) return std::string(synonym);
   if (dictionary_ == nullptr) return std::nullopt;
-  // Seldom more than four forms are tried.
-  std::vector<std::string> forms;
-  forms.reserve(4);
+  FormList forms;
   // The change from base to word, made to the synonym: "house" -> "houses" makes "homes".
   std::size_t common = 0;
   while (common < word.size() && common < base.size() && word[common] == base[common]) ++common;
   std::string_view baseEnding = base.substr(common);
   if (synonym.size() > baseEnding.size() && endsWith(synonym, baseEnding)) {
-    forms.push_back(joined(synonym.substr(0, synonym.size() - baseEnding.size()), word.substr(common)));
+    forms.add(synonym.substr(0, synonym.size() - baseEnding.size()), word.substr(common));
   }
   if (english_) {
     Inflection wanted = inflection(word, base);
     addEnglishForms(synonym, wanted, &forms);
     if (byCorpus && irregular_ != nullptr) {
       for (const std::string& form : irregular_->formsOf(synonym)) {
-        if (inflection(form, synonym) == wanted) addOnce(&forms, form);
+        if (inflection(form, synonym) == wanted) forms.add(form);
       }
     }
   }
   // A form the corpus has under the tag, made from the synonym by WordNet's rules or
   // irregular forms, is a word in that place: no dictionary needed.
   if (byCorpus) {
-    for (const std::string& form : forms) {
-      if (form != synonym && tagger->seenAs(form, tag) && hasEnglishBase(form, synonym)) return form;
+    for (std::string_view form : forms) {
+      if (form != synonym && tagger->seenAs(form, tag) && hasEnglishBase(form, synonym)) return std::string(form);
     }
   }
-  for (const std::string& form : forms) {
+  for (std::string_view form : forms) {
     if (form == synonym || !dictionary_->spell(form)) continue;
     bool based = english_ ? hasEnglishBase(form, synonym) ||
                                 contains(dictionary_->suffixStems(form), synonym)
                           : contains(dictionary_->stems(form), synonym);
-    if (based) return form;
+    if (based) return std::string(form);
   }
   return std::nullopt;
 }

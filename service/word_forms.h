@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "runtime/charset.h"
+#include "service/word_cache.h"
 
 class Hunspell;
 
@@ -59,11 +60,17 @@ class HunspellDictionary {
   std::unique_ptr<Hunspell> hunspell_;
   std::optional<Converter> toDictionary_;
   std::optional<Converter> fromDictionary_;
-  // What spell said of the words asked, at most kSpelledBound of them (then forgotten
-  // all at once): a rewrite makes the same forms of a synonym again and again, and
-  // Hunspell takes thousands of instructions to check one. Held under lock_.
-  static constexpr std::size_t kSpelledBound = 1 << 14;
-  mutable std::unordered_map<std::string, bool> spelled_;
+  // What spell said of a word: the memo holds nothing of its own for a word it rejects.
+  struct Spelling {
+    bool correct = false;
+    bool empty() const { return !correct; }
+    std::size_t memoryUse() const { return sizeof(Spelling); }
+  };
+  // What spell said of the words asked, of about 16K of them (then forgotten all at
+  // once): a rewrite makes the same forms of a synonym again and again, and Hunspell
+  // takes thousands of instructions to check one. Held under lock_.
+  static constexpr std::size_t kSpelledBudget = 1 << 20;
+  mutable WordCache<Spelling> spelled_{kSpelledBudget};
   mutable std::mutex lock_;
 };
 

@@ -283,29 +283,32 @@ std::vector<std::string> HunspellDictionary::partsOfSpeech(std::string_view word
 // ## IrregularForms
 
 void IrregularForms::add(std::string form, Part part, std::string base) {
-  std::vector<Base>& bases = forms_[form];
+  Key formKey = keyOf(*words_.insert(std::move(form)).first);
+  Key baseKey = keyOf(*words_.insert(std::move(base)).first);
+  std::vector<Base>& bases = forms_[formKey];
   for (const Base& known : bases) {
-    if (known.part == part && known.word == base) return;
+    if (known.part == part && known.word == baseKey.word) return;
   }
-  hasForm_.add(form);
-  hasBase_.add(base);
-  std::vector<std::string>& forms = formsOfBase_[base];
-  if (std::find(forms.begin(), forms.end(), form) == forms.end()) forms.push_back(std::move(form));
-  bases.push_back(Base{part, std::move(base)});
+  hasForm_.add(formKey);
+  hasBase_.add(baseKey);
+  std::vector<std::string>& forms = formsOfBase_[baseKey];
+  if (!contains(forms, formKey.word)) forms.emplace_back(formKey.word);
+  bases.push_back(Base{part, std::string(baseKey.word)});
 }
 
 const std::vector<std::string>& IrregularForms::formsOf(std::string_view base) const {
   static const std::vector<std::string> kNone;
-  if (!hasBase_.mayHave(base)) return kNone;
-  auto found = formsOfBase_.find(std::string(base));
+  Key key = keyOf(base);
+  if (!hasBase_.mayHave(key)) return kNone;
+  auto found = formsOfBase_.find(key);
   return found == formsOfBase_.end() ? kNone : found->second;
 }
 
 const std::vector<IrregularForms::Base>& IrregularForms::bases(std::string_view form) const {
   static const std::vector<Base> kNone;
-  // Looked up for most words of a rewrite: a short key stays in the string's own buffer.
-  if (!hasForm_.mayHave(form)) return kNone;
-  auto found = forms_.find(std::string(form));
+  Key key = keyOf(form);
+  if (!hasForm_.mayHave(key)) return kNone;
+  auto found = forms_.find(key);
   return found == forms_.end() ? kNone : found->second;
 }
 
@@ -391,18 +394,19 @@ std::string IrregularForms::toFileText() const {
   std::string text(kFormsFileHeader);
   text += '\n';
   // In byte order, so that the same forms always make the same file.
-  std::vector<const std::pair<const std::string, std::vector<Base>>*> sorted;
+  std::vector<const std::pair<const Key, std::vector<Base>>*> sorted;
   for (const auto& form : forms_) sorted.push_back(&form);
-  std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
+  std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first.word < b->first.word; });
   for (const auto* entry : sorted) {
-    const auto& [form, bases] = *entry;
+    const std::string_view form = entry->first.word;
+    const std::vector<Base>& bases = entry->second;
     for (int part = 0; part < 4; ++part) {
       std::string line;
       for (const Base& base : bases) {
         if (static_cast<int>(base.part) == part) line += '\t' + underscored(base.word);
       }
       if (line.empty()) continue;
-      text += underscored(form) + '\t' + kPartLetters[part] + line + '\n';
+      text += underscored(std::string(form)) + '\t' + kPartLetters[part] + line + '\n';
     }
   }
   return text;

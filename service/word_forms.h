@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "runtime/charset.h"
@@ -100,31 +101,48 @@ class IrregularForms {
   // The forms file's text, as readFile reads it.
   std::string toFileText() const;
 
+  IrregularForms() = default;
+  // Movable, not copyable: its tables view words it holds.
+  IrregularForms(IrregularForms&&) = default;
+  IrregularForms& operator=(IrregularForms&&) = default;
+  IrregularForms(const IrregularForms&) = delete;
+  IrregularForms& operator=(const IrregularForms&) = delete;
+
  private:
   void add(std::string form, Part part, std::string base);
+
+  // A word and its hash, which the bits below and the tables both take: it is computed
+  // once for each word looked up, and no string is built for it.
+  struct Key {
+    std::string_view word;
+    std::size_t hash;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const { return key.hash; }
+  };
+  struct KeyEqual {
+    bool operator()(const Key& a, const Key& b) const { return a.word == b.word; }
+  };
+  static Key keyOf(std::string_view word) { return Key{word, std::hash<std::string_view>()(word)}; }
 
   // A bit for each form's hash and each base's, so that the many words that have no
   // irregular form, or are the base of none, are told so from a few cached lines, not a
   // look into the tables.
   class HashBits {
    public:
-    void add(std::string_view word) {
-      std::size_t at = slot(word);
-      bits_[at / 64] |= std::uint64_t{1} << (at % 64);
-    }
-    bool mayHave(std::string_view word) const {
-      std::size_t at = slot(word);
-      return (bits_[at / 64] >> (at % 64) & 1) != 0;
-    }
+    void add(const Key& key) { bits_[slot(key) / 64] |= std::uint64_t{1} << (slot(key) % 64); }
+    bool mayHave(const Key& key) const { return (bits_[slot(key) / 64] >> (slot(key) % 64) & 1) != 0; }
 
    private:
     static constexpr std::size_t kBits = 1 << 16;
-    static std::size_t slot(std::string_view word) { return std::hash<std::string_view>()(word) % kBits; }
+    static std::size_t slot(const Key& key) { return key.hash % kBits; }
     std::vector<std::uint64_t> bits_ = std::vector<std::uint64_t>(kBits / 64);
   };
 
-  std::unordered_map<std::string, std::vector<Base>> forms_;
-  std::unordered_map<std::string, std::vector<std::string>> formsOfBase_;
+  // Every form and base once, where the tables' keys point: a word stays in its place.
+  std::unordered_set<std::string> words_;
+  std::unordered_map<Key, std::vector<Base>, KeyHash, KeyEqual> forms_;
+  std::unordered_map<Key, std::vector<std::string>, KeyHash, KeyEqual> formsOfBase_;
   HashBits hasForm_;
   HashBits hasBase_;
 };

@@ -110,10 +110,10 @@ class FormList {
   // Adds the form made of `stem`, `joint` and `ending` one after another, unless it is
   // there already.
   void add(std::string_view stem, std::string_view joint = {}, std::string_view ending = {}) {
-    std::pmr::string form(&arena_);
+    std::pmr::string& form = forms_.emplace_back();
     form.reserve(stem.size() + joint.size() + ending.size());
     form.append(stem).append(joint).append(ending);
-    if (std::find(forms_.begin(), forms_.end(), form) == forms_.end()) forms_.push_back(std::move(form));
+    if (std::find(forms_.begin(), forms_.end() - 1, form) != forms_.end() - 1) forms_.pop_back();
   }
 
   std::pmr::vector<std::pmr::string>::const_iterator begin() const { return forms_.begin(); }

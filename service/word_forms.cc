@@ -283,8 +283,16 @@ std::vector<std::string> HunspellDictionary::partsOfSpeech(std::string_view word
 // ## IrregularForms
 
 void IrregularForms::add(std::string form, Part part, std::string base) {
-  Key formKey = keyOf(*words_.insert(std::move(form)).first);
-  Key baseKey = keyOf(*words_.insert(std::move(base)).first);
+  // A word new to its table is kept, and the key views the word kept.
+  auto keyIn = [this](const auto& table, std::string word) {
+    Key key = keyOf(word);
+    auto known = table.find(key);
+    if (known != table.end()) return known->first;
+    key.word = words_.emplace_back(std::move(word));
+    return key;
+  };
+  Key formKey = keyIn(forms_, std::move(form));
+  Key baseKey = keyIn(formsOfBase_, std::move(base));
   std::vector<Base>& bases = forms_[formKey];
   for (const Base& known : bases) {
     if (known.part == part && known.word == baseKey.word) return;

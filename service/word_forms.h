@@ -6,6 +6,7 @@
 #define QUORLEX_SERVICE_WORD_FORMS_H_
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -14,7 +15,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "runtime/charset.h"
@@ -140,7 +140,7 @@ class IrregularForms {
   };
 
   // Every form and base once, where the tables' keys point: a word stays in its place.
-  std::unordered_set<std::string> words_;
+  std::deque<std::string> words_;
   std::unordered_map<Key, std::vector<Base>, KeyHash, KeyEqual> forms_;
   std::unordered_map<Key, std::vector<std::string>, KeyHash, KeyEqual> formsOfBase_;
   HashBits hasForm_;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory_resource>
 #include <sstream>
 #include <utility>
@@ -495,14 +496,17 @@ std::vector<std::string> WordForms::baseForms(
     if (!result.empty()) return result;
   }
   // A rule's base is never the word, its ending being another; a base an earlier rule
-  // gave has been asked for.
+  // gave has been asked for. Only the rules the word ends as give a base.
   std::string candidate;
-  for (const Detachment* rule = std::begin(kDetachments); rule != std::end(kDetachments); ++rule) {
-    std::optional<std::string_view> stem = detachedStem(word, *rule);
+  const Detachment* fitting[std::size(kDetachments)];
+  std::size_t fittingCount = 0;
+  for (const Detachment& rule : kDetachments) {
+    std::optional<std::string_view> stem = detachedStem(word, rule);
     if (!stem) continue;
-    candidate.assign(*stem).append(rule->base);
-    bool asked = std::any_of(std::begin(kDetachments), rule,
-                             [&](const Detachment& earlier) { return detachesTo(word, earlier, candidate); });
+    candidate.assign(*stem).append(rule.base);
+    bool asked = std::any_of(fitting, fitting + fittingCount,
+                             [&](const Detachment* earlier) { return detachesTo(word, *earlier, candidate); });
+    fitting[fittingCount++] = &rule;
     if (!asked && isEntry(candidate)) {
       result.push_back(std::move(candidate));
       break;

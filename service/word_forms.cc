@@ -3,6 +3,7 @@
 #include <hunspell/hunspell.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -61,13 +62,32 @@ bool endsWith(std::string_view text, std::string_view ending) {
   return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
 }
 
-// What `word` keeps of itself under `rule`, the base being that and the rule's base
-// ending; nullopt when the word does not end as the rule needs. Every word is tried
-// with every rule, and the last letter turns most of them away.
-std::optional<std::string_view> detachedStem(std::string_view word, const Detachment& rule) {
-  if (word.size() <= rule.ending.size() || word.back() != rule.ending.back() || !endsWith(word, rule.ending)) {
-    return std::nullopt;
+// The rules whose ending ends in each byte, a bit for each rule: most words end in a
+// byte no ending does, or in one of two rules' ('s' ends the most, eleven).
+constexpr std::array<std::uint32_t, 256> kRulesEndingIn = [] {
+  static_assert(std::size(kDetachments) <= 32, "a bit for each rule");
+  std::array<std::uint32_t, 256> rules{};
+  for (std::size_t r = 0; r < std::size(kDetachments); ++r) {
+    rules[static_cast<unsigned char>(kDetachments[r].ending.back())] |= std::uint32_t{1} << r;
   }
+  return rules;
+}();
+
+// Calls `visit` with each rule whose ending ends in `word`'s last byte, in their order,
+// until it returns true; true when it has.
+template <typename Visit>
+bool visitRulesEndingAs(std::string_view word, Visit visit) {
+  if (word.empty()) return false;
+  for (std::uint32_t rules = kRulesEndingIn[static_cast<unsigned char>(word.back())]; rules != 0; rules &= rules - 1) {
+    if (visit(kDetachments[__builtin_ctz(rules)])) return true;
+  }
+  return false;
+}
+
+// What `word` keeps of itself under `rule`, the base being that and the rule's base
+// ending; nullopt when the word does not end as the rule needs.
+std::optional<std::string_view> detachedStem(std::string_view word, const Detachment& rule) {
+  if (word.size() <= rule.ending.size() || !endsWith(word, rule.ending)) return std::nullopt;
   return word.substr(0, word.size() - rule.ending.size());
 }
 
@@ -472,8 +492,7 @@ bool WordForms::hasEnglishBase(std::string_view word, std::string_view base) con
       if (irregular.word == base) return true;
     }
   }
-  return std::any_of(std::begin(kDetachments), std::end(kDetachments),
-                     [&](const Detachment& rule) { return detachesTo(word, rule, base); });
+  return visitRulesEndingAs(word, [&](const Detachment& rule) { return detachesTo(word, rule, base); });
 }
 
 std::vector<std::string> WordForms::baseForms(
@@ -500,18 +519,17 @@ std::vector<std::string> WordForms::baseForms(
   std::string candidate;
   const Detachment* fitting[std::size(kDetachments)];
   std::size_t fittingCount = 0;
-  for (const Detachment& rule : kDetachments) {
+  visitRulesEndingAs(word, [&](const Detachment& rule) {
     std::optional<std::string_view> stem = detachedStem(word, rule);
-    if (!stem) continue;
+    if (!stem) return false;
     candidate.assign(*stem).append(rule.base);
     bool asked = std::any_of(fitting, fitting + fittingCount,
                              [&](const Detachment* earlier) { return detachesTo(word, *earlier, candidate); });
     fitting[fittingCount++] = &rule;
-    if (!asked && isEntry(candidate)) {
-      result.push_back(std::move(candidate));
-      break;
-    }
-  }
+    if (asked || !isEntry(candidate)) return false;
+    result.push_back(std::move(candidate));
+    return true;
+  });
   return result;
 }
 
@@ -557,9 +575,10 @@ PartsOfSpeech WordForms::partsOf(std::string_view word, std::string_view base) c
     }
     if (!parts.empty()) return parts;
   }
-  for (const Detachment& rule : kDetachments) {
+  visitRulesEndingAs(word, [&](const Detachment& rule) {
     if (detachesTo(word, rule, base)) parts.add(rule.parts);
-  }
+    return false;
+  });
   return parts;
 }
 

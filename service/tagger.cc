@@ -1066,11 +1066,41 @@ WordClass Tagger::commonestPart(std::string_view lemma) const {
 
 bool Tagger::seenAs(std::string_view word, std::string_view fine) const {
   if (model_ == nullptr) return false;
-  const TagInfo* tag = std::find_if(std::begin(kTags), std::end(kTags), [&](const TagInfo& t) { return t.penn == fine; });
-  if (tag == std::end(kTags)) return false;
+  // Asked for each form of a synonym a rewrite makes: the tag is found by a hash of its
+  // name in a table of about three slots for each tag, not by a search of their names.
+  constexpr std::size_t kSlots = 128;
+  static constexpr auto slotOf = [](std::string_view name) {
+    std::size_t hash = name.size();
+    for (char c : name) hash = hash * 31 + static_cast<unsigned char>(c);
+    return hash % kSlots;
+  };
+  // A tag's number plus one in each slot taken, 0 in a free one.
+  static constexpr std::array<std::uint8_t, kSlots> kTagOfSlot = [] {
+    std::array<std::uint8_t, kSlots> slots{};
+    for (int t = 0; t < kTagCount; ++t) {
+      std::size_t at = slotOf(kTags[t].penn);
+      while (slots[at] != 0) at = (at + 1) % kSlots;
+      slots[at] = static_cast<std::uint8_t>(t + 1);
+    }
+    return slots;
+  }();
+  std::size_t at = slotOf(fine);
+  while (kTagOfSlot[at] != 0 && kTags[kTagOfSlot[at] - 1].penn != fine) at = (at + 1) % kSlots;
+  if (kTagOfSlot[at] == 0) return false;
+  int tag = kTagOfSlot[at] - 1;
   TagSet tags = model_->corpusTags(word);
-  if (tags == 0 && word.size() <= kMaxLookup) tags = model_->corpusTags(lowerAscii(word));
-  return (tags >> (tag - std::begin(kTags)) & 1) != 0;
+  // A word without capitals is its own lower case, and has been looked up as that.
+  if (tags == 0 && word.size() <= kMaxLookup) {
+    char lower[kMaxLookup];
+    bool capitals = false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      char c = word[i];
+      capitals |= c >= 'A' && c <= 'Z';
+      lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+    }
+    if (capitals) tags = model_->corpusTags(std::string_view(lower, word.size()));
+  }
+  return (tags >> tag & 1) != 0;
 }
 
 // ## The stream

@@ -500,8 +500,10 @@ const char kEveryTagAndShape[] =
 
 // A model of a few thousand words of every length: each is found after the tables are
 // filled, rehashed and shrunk, under its own tags alone, and the spellings next to it
-// are not; a period joins a word the model has only with it ("Dr."), also once a period
-// has been met alone, and ends a sentence after one it has only without.
+// are not; a word the model has under every tag is seen under each Penn name, whatever
+// string holds it, also written with capitals, and under no name that is no tag; a
+// period joins a word the model has only with it ("Dr."), also once a period has been
+// met alone, and ends a sentence after one it has only without.
 TEST(TaggerData, EveryWordOfTheModelIsFound) {
   testing::TempDir dir;
   std::string model = TaggerOptions::kDefaultModelDir;
@@ -535,6 +537,25 @@ TEST(TaggerData, EveryWordOfTheModelIsFound) {
     EXPECT_FALSE(small.seenAs(word, kFine[(i + 1) % 3]));
     EXPECT_FALSE(small.seenAs(word + "a", kFine[i % 3]));
     EXPECT_FALSE(small.seenAs(word.substr(1), kFine[i % 3]));
+  }
+  // Each name copied, so that it is found by its letters, not where it lies.
+  static const char* const kPenn[] = {
+      "CC",  "CD",  "DT",   "EX",  "FW",  "IN",  "JJ",  "JJR",  "JJS", "-LRB-", "LS",
+      "MD",  "NN",  "NNP",  "NNPS", "NNS", "PDT", "POS", ".",    ",",   "$",     "``",
+      "''",  ":",   "PRP",  "PRP$", "RB",  "RBR", "RBS", "RP",   "-RRB-", "SYM", "TO",
+      "UH",  "VB",  "VBD",  "VBG", "VBN", "VBP", "VBZ", "WDT",  "WP",  "WP$",   "WRB",
+  };
+  for (const char* name : kPenn) {
+    std::string penn = name;
+    SCOPED_TRACE(penn);
+    EXPECT_TRUE(small.seenAs("every", penn));
+    EXPECT_TRUE(small.seenAs("Every", penn));
+    EXPECT_TRUE(small.seenAs("EVERY", penn));
+    EXPECT_FALSE(small.seenAs("evert", penn));
+    EXPECT_FALSE(small.seenAs("Evert", penn));
+  }
+  for (const char* name : {"", "vbd", "VBDX", "VB D", "-LRB", "LRB", "PRP$$", "NNPSS"}) {
+    EXPECT_FALSE(small.seenAs("every", name)) << name;
   }
   // The first period is met, and kept, before the one that joins "Dr".
   TagStream stream(small);

@@ -1115,7 +1115,7 @@ namespace {
 // The table doubles while half full, up to kMostWords slots (2 MB: enough that prose of
 // a large vocabulary, as WordNet's glosses, still finds most of its words here; a larger
 // table spills from the core's cache and is slower).
-class WordCache {
+class TokenCache {
  public:
   static constexpr std::size_t kLongestWord = 15;
   static constexpr std::size_t kMostCandidates = 5;
@@ -1266,7 +1266,7 @@ class WordCache {
   std::size_t used_ = 0;
   std::uint32_t clock_ = 0;
 };
-static_assert(sizeof(WordCache::Entry) == 64, "a slot is one cache line");
+static_assert(sizeof(TokenCache::Entry) == 64, "a slot is one cache line");
 
 }  // namespace
 
@@ -1282,14 +1282,14 @@ class TagStream::Decoder {
   // the wait for that slot. Any other token takes the waiting ones first, in order, and
   // so does the token that reaches the limit.
   bool add(std::string_view token) {
-    WordCache::Key key;
-    bool keep = WordCache::keyOf(token, &key);
+    TokenCache::Key key;
+    bool keep = TokenCache::keyOf(token, &key);
     if (!keep) {
       while (waitingCount_ > 0) addWaiting();
       return addNow(token, nullptr, 0);
     }
-    std::uint64_t hash = WordCache::hashOf(key);
-    if (tokenCount_ + waitingCount_ + 1 < kMaxSentenceTokens && WordCache::endsNoSentence(key)) {
+    std::uint64_t hash = TokenCache::hashOf(key);
+    if (tokenCount_ + waitingCount_ + 1 < kMaxSentenceTokens && TokenCache::endsNoSentence(key)) {
       words_.prefetch(hash);
       if (waitingCount_ == kMostWaiting) addWaiting();
       waiting_[(waitingFirst_ + waitingCount_++) % kMostWaiting] = {key, hash};
@@ -1311,7 +1311,7 @@ class TagStream::Decoder {
   // A token add() keeps waiting, by its key and the key's hash: a key holds its token's
   // bytes, and the caller's may not outlive the call.
   struct Waiting {
-    WordCache::Key key;
+    TokenCache::Key key;
     std::uint64_t hash;
   };
   static constexpr std::size_t kMostWaiting = 16;
@@ -1323,27 +1323,27 @@ class TagStream::Decoder {
     char bytes[sizeof waiting.key];
     storeLittleEndian(bytes, waiting.key.low);
     storeLittleEndian(bytes + 8, waiting.key.high);
-    addNow(std::string_view(bytes, WordCache::sizeOf(waiting.key)), &waiting.key, waiting.hash);
+    addNow(std::string_view(bytes, TokenCache::sizeOf(waiting.key)), &waiting.key, waiting.hash);
   }
 
   // Adds a token now; `key` is its key (null when it is too long to be kept), `hash` the
   // key's hash.
-  bool addNow(std::string_view token, const WordCache::Key* key, std::uint64_t hash) {
+  bool addNow(std::string_view token, const TokenCache::Key* key, std::uint64_t hash) {
     TokenInfo& info = tokens_[tokenCount_++];
     info = TokenInfo{};
     // A token the cache holds, the commonest case, costs a probe and a copy. Any token
     // is looked for, its characters unread: the cache holds nothing else its key could
     // be. A period after a word the model has with one may join it instead ("Mr."): it
     // is read anew.
-    const WordCache::Entry* cached = key != nullptr ? words_.find(*key, hash) : nullptr;
-    if (cached != nullptr && (cached->flags & WordCache::kEnds) != 0 && !previousWord_.empty()) {
+    const TokenCache::Entry* cached = key != nullptr ? words_.find(*key, hash) : nullptr;
+    if (cached != nullptr && (cached->flags & TokenCache::kEnds) != 0 && !previousWord_.empty()) {
       cached = nullptr;
     }
     bool ends = false;
     if (cached != nullptr) {
       addCached(*cached, &info);
-      followWord(token, (cached->flags & WordCache::kDotted) != 0);
-      ends = (cached->flags & WordCache::kEnds) != 0;
+      followWord(token, (cached->flags & TokenCache::kDotted) != 0);
+      ends = (cached->flags & TokenCache::kEnds) != 0;
     } else {
       ends = addUncached(token, key, &info);
     }
@@ -1385,7 +1385,7 @@ class TagStream::Decoder {
   // contraction's parts; a number and its mark); a cached word's copy may write a few
   // past its candidates.
   static constexpr std::size_t kMostCandidates =
-      2 * kMaxSentenceTokens * kTagCount + WordCache::kMostCandidates;
+      2 * kMaxSentenceTokens * kTagCount + TokenCache::kMostCandidates;
 
   // A unit's candidates are candidates_[begin, begin + count), and its cells of the
   // lattice the same range of viterbi_, forward_, backward_ and back_: the units' ranges
@@ -1408,9 +1408,9 @@ class TagStream::Decoder {
     candidateCount_ += count;
   }
 
-  void addCached(const WordCache::Entry& cached, TokenInfo* info) {
+  void addCached(const TokenCache::Entry& cached, TokenInfo* info) {
     info->head = static_cast<std::uint32_t>(unitCount_);
-    info->known = (cached.flags & WordCache::kKnown) != 0;
+    info->known = (cached.flags & TokenCache::kKnown) != 0;
     // The entry's room copied whole: a copy of fixed size, in a few moves.
     std::uint32_t begin = static_cast<std::uint32_t>(candidateCount_);
     // memcpy, not copy_n: the compiler cannot tell the two apart and would call memmove.
@@ -1432,10 +1432,10 @@ class TagStream::Decoder {
   // A token add() did not find in the cache: `key` is its key (null when too long to be
   // kept). Kept out of line: inlined, its registers and frame were paid by every token
   // add() finds cached.
-  [[gnu::noinline]] bool addUncached(std::string_view token, const WordCache::Key* key,
+  [[gnu::noinline]] bool addUncached(std::string_view token, const TokenCache::Key* key,
                                      TokenInfo* info) {
     const auto* p = reinterpret_cast<const unsigned char*>(token.data());
-    bool asciiLetters = key != nullptr && WordCache::isLetters(*key);
+    bool asciiLetters = key != nullptr && TokenCache::isLetters(*key);
     bool hasLetter = asciiLetters;
     bool hasDigit = false;
     bool blank = !hasLetter;
@@ -1479,7 +1479,7 @@ class TagStream::Decoder {
       if (keep && own) {
         std::size_t counts[2] = {units_[info->head].count, 0};
         words_.insert(*key, &candidates_[units_[info->head].begin], counts,
-                      WordCache::kKnown | (ends ? WordCache::kEnds : 0));
+                      TokenCache::kKnown | (ends ? TokenCache::kEnds : 0));
       }
       previousWord_.clear();
       return ends;
@@ -1491,7 +1491,7 @@ class TagStream::Decoder {
       std::size_t counts[2] = {units_[info->head].count,
                                info->head + 1 < unitCount_ ? units_[unitCount_ - 1].count : 0};
       std::uint8_t flags =
-          (info->known ? WordCache::kKnown : 0) | (dotted ? WordCache::kDotted : 0);
+          (info->known ? TokenCache::kKnown : 0) | (dotted ? TokenCache::kDotted : 0);
       words_.insert(*key, &candidates_[units_[info->head].begin], counts, flags);
     }
     followWord(token, dotted);
@@ -1856,7 +1856,7 @@ class TagStream::Decoder {
   std::string previousWord_;  // the last token, when a word a period may join
   std::string_view lowered_;   // the word lookupLowered() was last given, in small letters
   std::string lowerLetters_;  // its letters, when it had capitals
-  WordCache words_;
+  TokenCache words_;
   std::array<Waiting, kMostWaiting> waiting_;
   std::size_t waitingFirst_ = 0;
   std::size_t waitingCount_ = 0;

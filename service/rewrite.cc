@@ -418,7 +418,7 @@ class Rewriter::Engine {
     if (!word.empty()) {
       candidatesInText(chooser_, stopWords_, word, possessiveEnding, &scratch_, wordClass, inflectedTagOf(kind));
     }
-    return cache_.add(bytes, kind, scratch_);
+    return cache_.add(bytes, kind, std::move(scratch_));
   }
 
   // ## Sentences held for their tags

@@ -14,15 +14,16 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "service/byte_loads.h"
 
 namespace quorlex {
 
-// `Value` is copyable, tells whether it holds anything by empty() and the bytes it holds,
-// itself included, by memoryUse(). A word is cached once for each kind (a small number
-// the caller gives, such as the part of speech wanted).
+// `Value` is copyable or movable, tells whether it holds anything by empty() and the
+// bytes it holds, itself included, by memoryUse(). A word is cached once for each kind
+// (a small number the caller gives, such as the part of speech wanted).
 template <typename Value>
 class WordCache {
  public:
@@ -49,8 +50,10 @@ class WordCache {
     __builtin_prefetch(&slots_[keyOf(word, kind).hash & (slots_.size() - 1)]);
   }
 
-  // Adds `word` of `kind`, which find() did not find. Valid until the next add().
-  Value& add(std::string_view word, std::uint8_t kind, const Value& value) {
+  // Adds `word` of `kind`, which find() did not find, copying `value` or moving it as it
+  // is given. Valid until the next add().
+  template <typename Given>
+  Value& add(std::string_view word, std::uint8_t kind, Given&& value) {
     bool empty = value.empty();
     std::size_t cost = costOf(word, value);
     if (bytes_ + cost > budget_) {
@@ -84,7 +87,7 @@ class WordCache {
       blocks_.back().reserve(kBlockValues);
     }
     ++values_;
-    return blocks_.back().emplace_back(value);
+    return blocks_.back().emplace_back(std::forward<Given>(value));
   }
 
  private:

@@ -141,12 +141,6 @@ void Candidates::erase(std::size_t offset, std::size_t count) {
   resize(size_ - count);
 }
 
-std::uint32_t Candidates::wordAt(std::size_t offset) const {
-  std::uint32_t word;
-  std::memcpy(&word, bytes() + offset, sizeof word);
-  return word;
-}
-
 void Candidates::setWordAt(std::size_t offset, std::uint32_t word) {
   std::memcpy(bytes() + offset, &word, sizeof word);
 }

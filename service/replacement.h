@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -112,7 +113,12 @@ class alignas(64) Candidates {
 
   const char* bytes() const { return size_ <= kHeldInPlace ? inPlace_ : block_; }
   char* bytes() { return size_ <= kHeldInPlace ? inPlace_ : block_; }
-  std::uint32_t wordAt(std::size_t offset) const;
+  // The four bytes at `offset`; here, so that a draw's reads of them are inlined.
+  std::uint32_t wordAt(std::size_t offset) const {
+    std::uint32_t word;
+    std::memcpy(&word, bytes() + offset, sizeof word);
+    return word;
+  }
   void setWordAt(std::size_t offset, std::uint32_t word);
   // Makes the bytes `size` long, those up to it kept.
   void resize(std::size_t size);

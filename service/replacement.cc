@@ -1,6 +1,7 @@
 #include "service/replacement.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "runtime/charset.h"
 #include "runtime/culture.h"
@@ -39,48 +40,158 @@ ReplacementOptions ReplacementOptions::forWordAlone() {
 
 // ## Candidates
 
+Candidates::Candidates(const Candidates& other) { copyFrom(other); }
+
+Candidates& Candidates::operator=(const Candidates& other) {
+  if (this != &other) {
+    // The copy is made before the old bytes go, so that a failed one leaves them.
+    Candidates copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+Candidates::Candidates(Candidates&& other) noexcept { moveFrom(other); }
+
+Candidates& Candidates::operator=(Candidates&& other) noexcept {
+  if (this != &other) {
+    release();
+    moveFrom(other);
+  }
+  return *this;
+}
+
+void Candidates::copyFrom(const Candidates& other) {
+  static_assert(sizeof(Candidates) == kValueSize, "the fields before the bytes take 32 bytes");
+  ofStem = other.ofStem;
+  if (other.inflection_ != nullptr) inflection_ = std::make_unique<const InflectedFrom>(*other.inflection_);
+  resize(other.size_);
+  std::memcpy(bytes(), other.bytes(), size_);
+  meanings_ = other.meanings_;
+  synonyms_ = other.synonyms_;
+  formsAt_ = other.formsAt_;
+  formsMissing_ = other.formsMissing_;
+}
+
+void Candidates::moveFrom(Candidates& other) {
+  ofStem = other.ofStem;
+  inflection_ = std::move(other.inflection_);
+  meanings_ = other.meanings_;
+  synonyms_ = other.synonyms_;
+  size_ = other.size_;
+  formsAt_ = other.formsAt_;
+  formsMissing_ = other.formsMissing_;
+  if (size_ <= kHeldInPlace) {
+    std::memcpy(inPlace_, other.inPlace_, size_);
+  } else {
+    block_ = other.block_;
+  }
+  other.size_ = 0;
+  other.clear();
+}
+
+void Candidates::release() {
+  if (size_ > kHeldInPlace) delete[] block_;
+  size_ = 0;
+}
+
+namespace {
+
+// The room bytes of `size` take beyond `inPlace`: a power of two, so that it is known from
+// the size alone and grows by doubling.
+std::size_t roomFor(std::size_t size, std::size_t inPlace) {
+  if (size <= inPlace) return inPlace;
+  std::size_t room = 2 * inPlace;
+  while (room < size) room *= 2;
+  return room;
+}
+
+}  // namespace
+
+void Candidates::resize(std::size_t size) {
+  std::size_t room = roomFor(size_, kHeldInPlace);
+  if (roomFor(size, kHeldInPlace) == room) {
+    size_ = static_cast<std::uint32_t>(size);
+    return;
+  }
+  std::size_t kept = std::min<std::size_t>(size_, size);
+  if (size <= kHeldInPlace) {
+    char* block = block_;
+    std::memcpy(inPlace_, block, kept);
+    delete[] block;
+  } else {
+    char* block = new char[roomFor(size, kHeldInPlace)];
+    std::memcpy(block, bytes(), kept);
+    if (size_ > kHeldInPlace) delete[] block_;
+    block_ = block;
+  }
+  size_ = static_cast<std::uint32_t>(size);
+}
+
+void Candidates::insert(std::size_t offset, std::size_t count) {
+  std::size_t moved = size_ - offset;
+  resize(size_ + count);
+  char* at = bytes() + offset;
+  std::memmove(at + count, at, moved);
+}
+
+void Candidates::erase(std::size_t offset, std::size_t count) {
+  char* at = bytes() + offset;
+  std::memmove(at, at + count, size_ - offset - count);
+  resize(size_ - count);
+}
+
+void Candidates::setWordAt(std::size_t offset, std::uint32_t word) {
+  std::memcpy(bytes() + offset, &word, sizeof word);
+}
+
 void Candidates::clear() {
   ofStem = false;
   inflection_.reset();
-  ends_.clear();
   meanings_ = 0;
-  text_.clear();
-  forms_.clear();
+  synonyms_ = 0;
+  formsAt_ = 0;
+  formsMissing_ = 0;
+  resize(0);
 }
 
 void Candidates::startMeaning() {
   dropEmptyMeaning();
-  ends_.insert(ends_.begin() + meanings_, static_cast<std::uint32_t>(ends_.size() - meanings_));
+  insert(4 * meanings_, 4);
+  setWordAt(4 * meanings_, synonyms_);
   ++meanings_;
 }
 
 void Candidates::addSynonym(std::string_view synonym) {
-  text_.append(synonym);
-  ends_.push_back(static_cast<std::uint32_t>(text_.size()));
-  ++ends_[meanings_ - 1];
+  // Until forms are made, the text runs to the end of the bytes.
+  std::size_t textAt = textBegin();
+  std::size_t textSize = size_ - textAt;
+  resize(size_ + 4 + synonym.size());
+  char* at = bytes() + textAt;
+  std::memmove(at + 4, at, textSize);
+  std::memcpy(at + 4 + textSize, synonym.data(), synonym.size());
+  setWordAt(textAt, static_cast<std::uint32_t>(textSize + synonym.size()));
+  setWordAt(4 * (meanings_ - 1), wordAt(4 * (meanings_ - 1)) + 1);
+  ++synonyms_;
 }
 
-void Candidates::inflectFrom(InflectedFrom from) { inflection_ = std::make_shared<const InflectedFrom>(std::move(from)); }
+void Candidates::inflectFrom(InflectedFrom from) { inflection_ = std::make_unique<const InflectedFrom>(std::move(from)); }
 
 std::string_view Candidates::draw(Random* random, const WordForms* forms) {
   if (inflection_ == nullptr) return synonym(drawAmongAll(random));
-  if (forms_.empty()) {
-    forms_.resize(ends_.size() - meanings_);
-    formsMissing_ = 0;
-  }
+  startForms();
   for (;;) {
     // While no form is found missing, every synonym is drawn as if all were usable.
     std::size_t chosen = formsMissing_ == 0 ? drawAmongAll(random) : drawWithForm(random);
     if (chosen == kNone) return {};
-    const Form& form = formOf(chosen, forms);
-    if (form.state == Form::State::kMade) return form.text;
+    if (std::optional<std::string_view> form = formOf(chosen, forms)) return *form;
   }
 }
 
 std::size_t Candidates::drawAmongAll(Random* random) const {
   auto meaning = static_cast<std::size_t>(random->Next(static_cast<int>(meanings_)));
   std::size_t first = begin(meaning);
-  return first + static_cast<std::size_t>(random->Next(static_cast<int>(ends_[meaning] - first)));
+  return first + static_cast<std::size_t>(random->Next(static_cast<int>(end(meaning) - first)));
 }
 
 std::optional<std::string> Candidates::inflected(std::string_view synonym, const WordForms& forms) const {
@@ -96,50 +207,59 @@ std::optional<std::string> Candidates::inflected(std::string_view synonym, const
 }
 
 std::size_t Candidates::memoryUse() const {
-  std::size_t forms = forms_.size() * sizeof(Form);
-  for (const Form& form : forms_) forms += form.text.size();
+  // A fixed count, not the bytes of this layout: where a cache starts again decides the
+  // text a seed gives, so each candidate counts as it always has, as a value of 112
+  // bytes, four for each end, the text, and once forms are made, 40 bytes for each and
+  // the text of those made.
+  constexpr std::size_t kCountedValue = 112;
+  constexpr std::size_t kCountedForm = 40;
+  std::size_t forms = 0;
+  if (formsAt_ != 0) {
+    forms = synonyms_ * kCountedForm;
+    for (std::size_t k = 0; k < synonyms_; ++k) {
+      FormPlace place = formPlace(k);
+      if (place.end != kUntried && place.end != kNoForm) forms += place.end - place.begin;
+    }
+  }
   std::size_t inflection = inflection_ == nullptr ? 0
                                                   : sizeof(InflectedFrom) + inflection_->word.size() +
                                                         inflection_->base.size();
-  return sizeof(*this) + ends_.size() * sizeof(std::uint32_t) + text_.size() + inflection + forms;
+  return kCountedValue + textEnd() + inflection + forms;
 }
 
 std::string_view Candidates::synonym(std::size_t k) const {
-  std::size_t at = meanings_ + k;
-  std::uint32_t start = at == meanings_ ? 0 : ends_[at - 1];
-  return std::string_view(text_.data() + start, ends_[at] - start);
+  std::size_t at = 4 * (meanings_ + k);
+  std::uint32_t start = k == 0 ? 0 : wordAt(at - 4);
+  return std::string_view(bytes() + textBegin() + start, wordAt(at) - start);
 }
 
 std::size_t Candidates::drawWithForm(Random* random) const {
-  auto usable = [this](std::size_t k) { return forms_[k].state != Form::State::kNone; };
   std::size_t live = 0;
   for (std::size_t m = 0; m < meanings_; ++m) {
     std::size_t k = begin(m);
-    while (k < ends_[m] && !usable(k)) ++k;
-    live += k < ends_[m] ? 1 : 0;
+    while (k < end(m) && !hasForm(k)) ++k;
+    live += k < end(m) ? 1 : 0;
   }
   if (live == 0) return kNone;
   auto pick = static_cast<std::size_t>(random->Next(static_cast<int>(live)));
   for (std::size_t m = 0; m < meanings_; ++m) {
     std::size_t first = begin(m);
     std::size_t k = first;
-    while (k < ends_[m] && !usable(k)) ++k;
-    if (k == ends_[m] || pick-- != 0) continue;
+    while (k < end(m) && !hasForm(k)) ++k;
+    if (k == end(m) || pick-- != 0) continue;
     std::size_t count = 0;
-    for (; k < ends_[m]; ++k) count += usable(k) ? 1 : 0;
+    for (; k < end(m); ++k) count += hasForm(k) ? 1 : 0;
     auto which = static_cast<std::size_t>(random->Next(static_cast<int>(count)));
     for (k = first;; ++k) {
-      if (usable(k) && which-- == 0) return k;
+      if (hasForm(k) && which-- == 0) return k;
     }
   }
   return kNone;
 }
 
 void Candidates::dropEmptyMeaning() {
-  if (meanings_ == 0) return;
-  std::uint32_t before = meanings_ == 1 ? 0 : ends_[meanings_ - 2];
-  if (ends_[meanings_ - 1] != before) return;
-  ends_.erase(ends_.begin() + meanings_ - 1);
+  if (meanings_ == 0 || end(meanings_ - 1) != begin(meanings_ - 1)) return;
+  erase(4 * (meanings_ - 1), 4);
   --meanings_;
 }
 
@@ -418,6 +538,13 @@ bool Chooser::collect(std::string_view entry, const Wanted& wanted, Candidates* 
     if (meaning.leftOut) continue;
     if (commonest != nullptr) *commonest = std::max(*commonest, meaning.count);
     candidates->startMeaning();
+    if (byPart) {
+      for (std::size_t k = first; k < end; ++k) {
+        if (meanings.synonyms[k].commonest == EntryMeanings::kUnknownPart) {
+          tagger_->prefetchCommonestPart(meanings.synonymText(k));
+        }
+      }
+    }
     // The synonyms mostly of the part of speech wanted, when there are any; else all.
     std::size_t fitting = 0;
     for (std::size_t k = first; k < end; ++k) {
@@ -489,31 +616,53 @@ void Candidates::forEach(
     const WordForms* forms,
     const std::function<void(std::size_t meaning, std::string_view synonym)>& visit) {
   bool inflecting = inflection_ != nullptr;
-  if (inflecting && forms_.empty()) forms_.resize(ends_.size() - meanings_);
+  if (inflecting) startForms();
   for (std::size_t m = 0; m < meanings_; ++m) {
-    for (std::size_t k = begin(m); k < ends_[m]; ++k) {
+    for (std::size_t k = begin(m); k < end(m); ++k) {
       if (!inflecting) {
         visit(m, synonym(k));
         continue;
       }
-      const Form& form = formOf(k, forms);
-      if (form.state == Form::State::kMade) visit(m, form.text);
+      if (std::optional<std::string_view> form = formOf(k, forms)) visit(m, *form);
     }
   }
 }
 
-const Candidates::Form& Candidates::formOf(std::size_t k, const WordForms* forms) {
-  Form& form = forms_[k];
-  if (form.state == Form::State::kUntried) {
+void Candidates::startForms() {
+  if (formsAt_ != 0) return;
+  formsMissing_ = 0;
+  std::size_t at = size_;
+  resize(size_ + synonyms_ * sizeof(FormPlace));
+  formsAt_ = static_cast<std::uint32_t>(at);
+  for (std::size_t k = 0; k < synonyms_; ++k) {
+    FormPlace untried{0, kUntried};
+    std::memcpy(bytes() + at + k * sizeof(FormPlace), &untried, sizeof untried);
+  }
+}
+
+Candidates::FormPlace Candidates::formPlace(std::size_t k) const {
+  FormPlace place;
+  std::memcpy(&place, bytes() + formsAt_ + k * sizeof(FormPlace), sizeof place);
+  return place;
+}
+
+std::optional<std::string_view> Candidates::formOf(std::size_t k, const WordForms* forms) {
+  FormPlace place = formPlace(k);
+  if (place.end == kUntried) {
     std::optional<std::string> made = inflected(synonym(k), *forms);
-    form.state = made ? Form::State::kMade : Form::State::kNone;
     if (made) {
-      form.text = std::move(*made);
+      place.begin = size_;
+      resize(size_ + made->size());
+      std::memcpy(bytes() + place.begin, made->data(), made->size());
+      place.end = size_;
     } else {
+      place.end = kNoForm;
       ++formsMissing_;
     }
+    std::memcpy(bytes() + formsAt_ + k * sizeof(FormPlace), &place, sizeof place);
   }
-  return form;
+  if (place.end == kNoForm) return std::nullopt;
+  return std::string_view(bytes() + place.begin, place.end - place.begin);
 }
 
 // ## Words as a text has them

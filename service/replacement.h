@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -26,14 +27,27 @@
 
 namespace quorlex {
 
-// The synonyms a word can become, by meaning, kept in one block so that many words can
-// be held at a small cost.
-class Candidates {
+// The synonyms a word can become, by meaning. A cache holds many of them, and a draw of
+// a cached word waits on every cache line it reads: so all a candidate holds (where its
+// meanings and synonyms end, the synonyms' text and the forms made of them) lies in one
+// run of bytes, within the value itself while it fits (a first sense has a handful of
+// short synonyms), else in one block of its own.
+class alignas(64) Candidates {
  public:
+  Candidates() = default;
+  ~Candidates() { release(); }
+  // Copyable, so that a cache keeps a copy of a candidate it is given; the copy has its
+  // own bytes.
+  Candidates(const Candidates& other);
+  Candidates& operator=(const Candidates& other);
+  Candidates(Candidates&& other) noexcept;
+  Candidates& operator=(Candidates&& other) noexcept;
+
   bool empty() const { return meanings_ == 0; }
   void clear();
   // Starts the next meaning; addSynonym adds to the last one started. A meaning left
   // without synonyms is dropped by the next startMeaning() or by finish().
+  // REQUIRES: no synonym drawn yet (nor forEach() called) since the last clear().
   void startMeaning();
   void addSynonym(std::string_view synonym);
   void finish() { dropEmptyMeaning(); }
@@ -59,7 +73,8 @@ class Candidates {
   const InflectedFrom* inflection() const { return inflection_.get(); }
 
   // A meaning drawn first, each equally likely, then one of its synonyms; for an
-  // inflected word, among those that have a form. Empty when none has.
+  // inflected word, among those that have a form. Empty when none has. Valid until the
+  // next call that is not const.
   // REQUIRES: !empty().
   std::string_view draw(Random* random, const WordForms* forms);
 
@@ -68,28 +83,58 @@ class Candidates {
 
   // Every synonym in order, meaning by meaning (the meaning's index beside it), for a
   // front end that offers the choice rather than drawing; for an inflected word, each in
-  // the word's form, those with no checked form left out.
+  // the word's form, those with no checked form left out. Each synonym is valid until
+  // `visit` returns.
   void forEach(const WordForms* forms,
                const std::function<void(std::size_t meaning, std::string_view synonym)>& visit);
+
+  // True when the synonyms are those of a possessive's stem, whose ending the
+  // replacement keeps. Among the fields a draw reads first.
+  bool ofStem = false;
 
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-  // `synonym` inflected as inflection()->word is from its base, at its head.
-  std::optional<std::string> inflected(std::string_view synonym, const WordForms& forms) const;
-
-  // A synonym's form for an inflected word.
-  struct Form {
-    enum class State : std::uint8_t {
-      kUntried,  // not drawn yet
-      kMade,     // `text` is the form
-      kNone,     // no checked form can be made: left out of the draws
-    };
-    State state = State::kUntried;
-    std::string text;
+  // The bytes, from the first: where each meaning's synonyms end among all synonyms, then
+  // where each synonym ends in the text, four bytes each; the synonyms' text, one after
+  // another; and for an inflected word, once drawn from, each synonym's form as a
+  // FormPlace, then the forms' text, each added as it is made.
+  struct FormPlace {
+    // Where the form lies among the bytes; `end` is kUntried or kNoForm when it has not
+    // been made.
+    std::uint32_t begin;
+    std::uint32_t end;
   };
+  static constexpr std::uint32_t kUntried = static_cast<std::uint32_t>(-1);  // not drawn yet
+  static constexpr std::uint32_t kNoForm = static_cast<std::uint32_t>(-2);   // left out of the draws
+  // The value is two cache lines, all but its first fields room for the bytes; more
+  // bytes than that lie in a block of a power of two bytes.
+  static constexpr std::size_t kValueSize = 128;
+  static constexpr std::size_t kHeldInPlace = kValueSize - 32;
 
-  std::size_t begin(std::size_t meaning) const { return meaning == 0 ? 0 : ends_[meaning - 1]; }
+  const char* bytes() const { return size_ <= kHeldInPlace ? inPlace_ : block_; }
+  char* bytes() { return size_ <= kHeldInPlace ? inPlace_ : block_; }
+  // The four bytes at `offset`; here, so that a draw's reads of them are inlined.
+  std::uint32_t wordAt(std::size_t offset) const {
+    std::uint32_t word;
+    std::memcpy(&word, bytes() + offset, sizeof word);
+    return word;
+  }
+  void setWordAt(std::size_t offset, std::uint32_t word);
+  // Makes the bytes `size` long, those up to it kept.
+  void resize(std::size_t size);
+  // Makes room for `count` bytes at `offset`, moving those after it.
+  void insert(std::size_t offset, std::size_t count);
+  void erase(std::size_t offset, std::size_t count);
+  void release();
+  void copyFrom(const Candidates& other);
+  void moveFrom(Candidates& other);
+
+  // Where meaning `meaning`'s synonyms begin and end, as indices among all synonyms.
+  std::size_t begin(std::size_t meaning) const { return meaning == 0 ? 0 : wordAt(4 * (meaning - 1)); }
+  std::size_t end(std::size_t meaning) const { return wordAt(4 * meaning); }
+  std::size_t textBegin() const { return 4 * (meanings_ + synonyms_); }
+  std::size_t textEnd() const { return textBegin() + (synonyms_ == 0 ? 0 : wordAt(textBegin() - 4)); }
   // Synonym k's text.
   std::string_view synonym(std::size_t k) const;
   // The index of a synonym drawn as draw() says, from them all.
@@ -97,27 +142,32 @@ class Candidates {
   // The same, leaving out those without a form; kNone when every one is.
   std::size_t drawWithForm(Random* random) const;
   void dropEmptyMeaning();
-  // Synonym k's form for an inflected word, made on the first call.
-  const Form& formOf(std::size_t k, const WordForms* forms);
 
-  // What a draw of a word that is not inflected reads comes first, within the first 64
-  // bytes: a cache of many words reads one line of a cold one.
-  // Where each meaning's synonyms end among all synonyms, then where each synonym ends
-  // in text_: one block, since a draw reads both.
-  std::vector<std::uint32_t> ends_;
+  // `synonym` inflected as inflection()->word is from its base, at its head.
+  std::optional<std::string> inflected(std::string_view synonym, const WordForms& forms) const;
+  // For an inflected word: each synonym's form untried, unless they are there already.
+  void startForms();
+  FormPlace formPlace(std::size_t k) const;
+  bool hasForm(std::size_t k) const { return formPlace(k).end != kNoForm; }
+  // Synonym k's form for an inflected word, made on the first call; nullopt when no
+  // checked form can be made. REQUIRES: startForms() called.
+  std::optional<std::string_view> formOf(std::size_t k, const WordForms* forms);
+
+  // What a draw of a word that is not inflected reads lies in the first cache line but
+  // for the bytes past its first 32.
   std::uint32_t meanings_ = 0;
-  // Not 0 once formOf() has found a form missing: it starts again only where draw()
-  // makes forms_, all untried, so that until then the draws skip no synonym.
+  std::uint32_t synonyms_ = 0;
+  std::uint32_t size_ = 0;     // of the bytes
+  std::uint32_t formsAt_ = 0;  // where the FormPlaces begin; 0 until startForms()
+  // Not 0 once formOf() has found a form missing: it starts again only where
+  // startForms() makes the forms, all untried, so that until then the draws skip no
+  // synonym.
   std::uint32_t formsMissing_ = 0;
-  // Never changed once set, so that the copies a cache keeps share it.
-  std::shared_ptr<const InflectedFrom> inflection_;
-  std::string text_;         // every synonym, one after another
-  std::vector<Form> forms_;  // for an inflected word: each synonym's form
-
- public:
-  // True when the synonyms are those of a possessive's stem, whose ending the
-  // replacement keeps.
-  bool ofStem = false;
+  std::unique_ptr<const InflectedFrom> inflection_;
+  union {
+    char inPlace_[kHeldInPlace];
+    char* block_;
+  };
 };
 
 // The labels of the meanings a collection takes: a word of one part of speech wants

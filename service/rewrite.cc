@@ -363,7 +363,11 @@ class Rewriter::Engine {
   std::string_view replacementOf(std::string_view bytes, const HeldWord& word, const TokenTag* tag,
                                  std::uint8_t kind) {
     if (!looksUp(word)) return {};
-    Candidates& candidates = candidatesOfWord(bytes, word.possessiveEnding, tag, kind);
+    return replacementAmong(candidatesOfWord(bytes, word.possessiveEnding, tag, kind), word);
+  }
+
+  // The same, from the word's candidates.
+  std::string_view replacementAmong(Candidates& candidates, const HeldWord& word) {
     if (candidates.empty()) return {};
     if (options_.rate < 1.0 && random_.Next(kRateScale) >= threshold_) return {};
     std::string_view drawn = candidates.draw(&random_, forms_);
@@ -418,7 +422,7 @@ class Rewriter::Engine {
     if (!word.empty()) {
       candidatesInText(chooser_, stopWords_, word, possessiveEnding, &scratch_, wordClass, inflectedTagOf(kind));
     }
-    return cache_.add(bytes, kind, scratch_);
+    return cache_.add(bytes, kind, std::move(scratch_));
   }
 
   // ## Sentences held for their tags
@@ -539,14 +543,29 @@ class Rewriter::Engine {
     lookedUp_.clear();
     for (std::size_t t = 0; t < tokens; ++t) {
       if (!looksUpToken(t, tags[t])) continue;
-      lookedUp_.push_back(LookedUp{t, kindOf(&tags[t])});
-      cache_.prefetch(tokenBytes(t), lookedUp_.back().kind);
+      std::uint8_t kind = kindOf(&tags[t]);
+      lookedUp_.push_back(LookedUp{t, kind, cache_.keyOf(tokenBytes(t), kind), nullptr});
+      cache_.prefetch(lookedUp_.back().key);
+    }
+    // Then, as the slots come in, the values of the words cached, which the draws read.
+    for (LookedUp& lookedUp : lookedUp_) {
+      lookedUp.cached = cache_.find(lookedUp.key, tokenBytes(lookedUp.token), lookedUp.kind);
+      if (lookedUp.cached == nullptr) continue;
+      const char* value = reinterpret_cast<const char*>(lookedUp.cached);
+      for (std::size_t line = 0; line < sizeof(Candidates); line += 64) __builtin_prefetch(value + line);
     }
     std::size_t written = 0;
+    // A word not cached yet is added, and what was found before then is no longer valid.
+    bool added = false;
     for (const LookedUp& lookedUp : lookedUp_) {
       std::size_t t = lookedUp.token;
       const HeldWord& word = heldWords_[tokenWords_[t]];
-      std::string_view replacement = replacementOf(tokenBytes(t), word, &tags[t], lookedUp.kind);
+      Candidates* candidates = added ? nullptr : lookedUp.cached;
+      if (candidates == nullptr) {
+        candidates = &candidatesOfWord(tokenBytes(t), word.possessiveEnding, &tags[t], lookedUp.kind);
+        added = true;
+      }
+      std::string_view replacement = replacementAmong(*candidates, word);
       if (replacement.empty()) continue;
       writeHeldBytes(written, word.begin);
       out_->append(replacement);
@@ -687,10 +706,13 @@ class Rewriter::Engine {
   std::size_t gapBegin_ = 0;
   std::vector<HeldWord> heldWords_;
   std::vector<std::size_t> tokenWords_;  // for each token told: its held word, or kNoWord
-  // A token writeSentence() looks up, and its kind in the cache.
+  // A token writeSentence() looks up, its kind and key in the cache, and what the cache
+  // held for it before the sentence's draws.
   struct LookedUp {
     std::size_t token;
     std::uint8_t kind;
+    WordCache<Candidates>::Key key;
+    Candidates* cached;
   };
   std::vector<LookedUp> lookedUp_;
   std::string gap_;

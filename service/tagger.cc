@@ -10,6 +10,7 @@
 #include "runtime/charset.h"
 #include "service/byte_loads.h"
 #include "service/letters.h"
+#include "service/sense_counts.h"
 #include "service/thesaurus.h"
 #include "service/thesaurus_file.h"
 
@@ -232,6 +233,15 @@ class WordTable {
     filter_[filterWordOf(h)] |= filterBitsOf(h);
     ++size_;
     return record;
+  }
+
+  // Starts to load the filter and the first slot find(word) reads, so that a find soon
+  // after waits less. Inlined, or the compiler takes the call for one without effect.
+  [[gnu::always_inline]] void prefetch(std::string_view word) const {
+    if (slots_.empty()) return;
+    std::uint64_t h = hash(word);
+    __builtin_prefetch(&filter_[filterWordOf(h)]);
+    __builtin_prefetch(&slots_[static_cast<std::size_t>(h) & (slots_.size() - 1)]);
   }
 
   std::uint32_t find(std::string_view word) const {
@@ -486,6 +496,8 @@ class WordNetParts {
     return lemmas_.size() > 0;
   }
 
+  void prefetchLemma(std::string_view lemma) const { lemmas_.prefetch(lemma); }
+
   // The weights of `lemma`'s parts of speech; null when WordNet lacks it.
   const Weights* lemma(std::string_view lemma) const {
     std::uint32_t record = lemmas_.find(lemma);
@@ -618,24 +630,18 @@ class WordNetParts {
   // Far more pointer kinds than WordNet has: a line that claims more is damaged.
   static constexpr int kMostPointers = 58;
 
-  // "lemma%ss_type:lex_filenum:lex_id:head_word:head_id sense_number tag_cnt"; ss_type
-  // 1 noun, 2 verb, 3 adjective, 4 adverb, 5 adjective satellite.
+  // A cntlist.rev line: its count weighs in its lemma's part.
   void addSenseCount(std::string_view line) {
-    std::size_t percent = line.find('%');
-    std::size_t space = line.find(' ');
-    std::size_t last = line.rfind(' ');
-    float count = 0;
-    if (percent == std::string_view::npos || percent + 1 >= line.size() ||
-        space == std::string_view::npos || space == last ||
-        !parseNumber(line.substr(last + 1), &count)) {
-      return;
-    }
-    static const Part kTypes[] = {kNounPart, kVerbPart, kAdjectivePart, kAdverbPart,
-                                  kAdjectivePart};
-    int type = line[percent + 1] - '1';
-    if (type < 0 || type > 4) return;
-    std::uint32_t record = lemmas_.find(line.substr(0, percent));
-    if (record != WordTable::kAbsent) (*lemmas_.payload<Weights>(record))[kTypes[type]] += count;
+    SenseCountLine read;
+    if (!readSenseCountLine(line, &read)) return;
+    std::uint32_t record = lemmas_.find(read.lemma);
+    if (record == WordTable::kAbsent) return;
+    static_assert(static_cast<int>(IrregularForms::Part::kNoun) == kNounPart &&
+                      static_cast<int>(IrregularForms::Part::kVerb) == kVerbPart &&
+                      static_cast<int>(IrregularForms::Part::kAdjective) == kAdjectivePart &&
+                      static_cast<int>(IrregularForms::Part::kAdverb) == kAdverbPart,
+                  "the two name the parts in one order");
+    (*lemmas_.payload<Weights>(record))[static_cast<int>(read.part)] += static_cast<float>(read.count);
   }
 
   // "form base [base...]": the form weighs what its bases weigh in that part.
@@ -1011,26 +1017,39 @@ std::vector<TokenTag> Tagger::tag(const std::vector<std::string_view>& tokens) c
   return tags;
 }
 
-WordClass Tagger::commonestPart(std::string_view lemma) const {
-  if (model_ == nullptr) return WordClass::kOther;
-  // In WordNet's spelling ('_' for ' '), on the stack but for the longest: the chooser
-  // asks for each synonym it meets.
-  char buffer[kMaxLookup];
-  std::string longer;
+namespace {
+
+// `lemma` in WordNet's spelling, '_' for ' ', of lemma.size() bytes: in `buffer` when it
+// fits (the chooser asks for each synonym it meets), else in `longer`.
+char* wordNetSpelling(std::string_view lemma, char (&buffer)[kMaxLookup], std::string* longer) {
   char* key = buffer;
   if (lemma.size() > sizeof buffer) {
-    longer.resize(lemma.size());
-    key = longer.data();
+    longer->resize(lemma.size());
+    key = longer->data();
   }
-  bool capitals = false;
-  for (std::size_t i = 0; i < lemma.size(); ++i) {
-    key[i] = lemma[i] == ' ' ? '_' : lemma[i];
-    capitals |= lemma[i] >= 'A' && lemma[i] <= 'Z';
-  }
+  for (std::size_t i = 0; i < lemma.size(); ++i) key[i] = lemma[i] == ' ' ? '_' : lemma[i];
+  return key;
+}
+
+}  // namespace
+
+void Tagger::prefetchCommonestPart(std::string_view lemma) const {
+  if (model_ == nullptr) return;
+  char buffer[kMaxLookup];
+  std::string longer;
+  model_->wordNet().prefetchLemma(std::string_view(wordNetSpelling(lemma, buffer, &longer), lemma.size()));
+}
+
+WordClass Tagger::commonestPart(std::string_view lemma) const {
+  if (model_ == nullptr) return WordClass::kOther;
+  char buffer[kMaxLookup];
+  std::string longer;
+  char* key = wordNetSpelling(lemma, buffer, &longer);
   const std::string_view spelled(key, lemma.size());
   const WordNetParts::Weights* weights = model_->wordNet().lemma(spelled);
+  bool capitals = std::any_of(spelled.begin(), spelled.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
   if (weights == nullptr && capitals) {
-    for (std::size_t i = 0; i < lemma.size(); ++i) {
+    for (std::size_t i = 0; i < spelled.size(); ++i) {
       if (key[i] >= 'A' && key[i] <= 'Z') key[i] = static_cast<char>(key[i] + ('a' - 'A'));
     }
     weights = model_->wordNet().lemma(spelled);
@@ -1047,11 +1066,41 @@ WordClass Tagger::commonestPart(std::string_view lemma) const {
 
 bool Tagger::seenAs(std::string_view word, std::string_view fine) const {
   if (model_ == nullptr) return false;
-  const TagInfo* tag = std::find_if(std::begin(kTags), std::end(kTags), [&](const TagInfo& t) { return t.penn == fine; });
-  if (tag == std::end(kTags)) return false;
+  // Asked for each form of a synonym a rewrite makes: the tag is found by a hash of its
+  // name in a table of about three slots for each tag, not by a search of their names.
+  constexpr std::size_t kSlots = 128;
+  static constexpr auto slotOf = [](std::string_view name) {
+    std::size_t hash = name.size();
+    for (char c : name) hash = hash * 31 + static_cast<unsigned char>(c);
+    return hash % kSlots;
+  };
+  // A tag's number plus one in each slot taken, 0 in a free one.
+  static constexpr std::array<std::uint8_t, kSlots> kTagOfSlot = [] {
+    std::array<std::uint8_t, kSlots> slots{};
+    for (int t = 0; t < kTagCount; ++t) {
+      std::size_t at = slotOf(kTags[t].penn);
+      while (slots[at] != 0) at = (at + 1) % kSlots;
+      slots[at] = static_cast<std::uint8_t>(t + 1);
+    }
+    return slots;
+  }();
+  std::size_t at = slotOf(fine);
+  while (kTagOfSlot[at] != 0 && kTags[kTagOfSlot[at] - 1].penn != fine) at = (at + 1) % kSlots;
+  if (kTagOfSlot[at] == 0) return false;
+  int tag = kTagOfSlot[at] - 1;
   TagSet tags = model_->corpusTags(word);
-  if (tags == 0 && word.size() <= kMaxLookup) tags = model_->corpusTags(lowerAscii(word));
-  return (tags >> (tag - std::begin(kTags)) & 1) != 0;
+  // A word without capitals is its own lower case, and has been looked up as that.
+  if (tags == 0 && word.size() <= kMaxLookup) {
+    char lower[kMaxLookup];
+    bool capitals = false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      char c = word[i];
+      capitals |= c >= 'A' && c <= 'Z';
+      lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+    }
+    if (capitals) tags = model_->corpusTags(std::string_view(lower, word.size()));
+  }
+  return (tags >> tag & 1) != 0;
 }
 
 // ## The stream
@@ -1066,7 +1115,7 @@ namespace {
 // The table doubles while half full, up to kMostWords slots (2 MB: enough that prose of
 // a large vocabulary, as WordNet's glosses, still finds most of its words here; a larger
 // table spills from the core's cache and is slower).
-class WordCache {
+class TokenCache {
  public:
   static constexpr std::size_t kLongestWord = 15;
   static constexpr std::size_t kMostCandidates = 5;
@@ -1123,19 +1172,47 @@ class WordCache {
     return true;
   }
 
+  // The length of the key's word.
+  static std::size_t sizeOf(const Key& key) { return static_cast<std::size_t>(key.high >> 56); }
+
   // True when the key's word is of ASCII letters alone: eight bytes at a time, each
   // letter's high bit set by adding to its lower case what carries it past 'a' and not
   // past 'z' (no sum carries into the next byte).
   static bool isLetters(const Key& key) {
-    std::size_t size = static_cast<std::size_t>(key.high >> 56);
+    std::size_t size = sizeOf(key);
     std::uint64_t lowBytes = size >= 8 ? kByteHighBits : kByteHighBits & ((1ull << (8 * size)) - 1);
     std::uint64_t highBytes = size > 8 ? kByteHighBits & ((1ull << (8 * (size - 8))) - 1) : 0;
     return (asciiLetterBits(key.low) & lowBytes) == lowBytes && (asciiLetterBits(key.high) & highBytes) == highBytes;
   }
 
-  const Entry* find(const Key& key) {
+  // Where a key's slots are, whatever the table's size.
+  static std::uint64_t hashOf(const Key& key) {
+    std::uint64_t h = (key.low ^ 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
+    h ^= key.high * 0x94D049BB133111EBull;
+    return h ^ (h >> 29);
+  }
+
+  // True for a word of ASCII letters, or a single byte other than those by which a token
+  // may end a sentence ('.', '!', '?', a line end): most words and marks, told apart from
+  // the rest cheaply.
+  static bool endsNoSentence(const Key& key) {
+    if (sizeOf(key) == 1) return key.low != '.' && key.low != '!' && key.low != '?' && key.low != '\n';
+    return isLetters(key);
+  }
+
+  // Starts to load the slots find() reads for a key of `hash`, so that a find soon after
+  // waits less. Inlined, or the compiler takes the call for one without effect and drops it.
+  [[gnu::always_inline]] void prefetch(std::uint64_t hash) const {
+    if (slots_.empty()) return;
+    const Entry* pair = &slots_[pairIndex(hash)];
+    __builtin_prefetch(pair, 1);
+    __builtin_prefetch(pair + 1, 1);
+  }
+
+  // `key`'s entry, whose hashOf() is `hash`; null when the table lacks it.
+  const Entry* find(const Key& key, std::uint64_t hash) {
     if (slots_.empty()) return nullptr;
-    Entry* pair = pairOf(key);
+    Entry* pair = &slots_[pairIndex(hash)];
     for (std::size_t way = 0; way < kWays; ++way) {
       if (pair[way].key == key) {
         pair[way].used = ++clock_;
@@ -1162,16 +1239,13 @@ class WordCache {
   }
 
  private:
-  Entry* pairOf(const Key& key) {
-    std::uint64_t h = (key.low ^ 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
-    h ^= key.high * 0x94D049BB133111EBull;
-    h ^= h >> 29;
-    return &slots_[(static_cast<std::size_t>(h) & (slots_.size() / kWays - 1)) * kWays];
+  std::size_t pairIndex(std::uint64_t hash) const {
+    return (static_cast<std::size_t>(hash) & (slots_.size() / kWays - 1)) * kWays;
   }
 
   // The slot a new word takes: an empty one of its pair, else the one used less lately.
   Entry& slotFor(const Key& key) {
-    Entry* pair = pairOf(key);
+    Entry* pair = &slots_[pairIndex(hashOf(key))];
     return *std::min_element(pair, pair + kWays,
                              [](const Entry& a, const Entry& b) { return a.used < b.used; });
   }
@@ -1192,7 +1266,7 @@ class WordCache {
   std::size_t used_ = 0;
   std::uint32_t clock_ = 0;
 };
-static_assert(sizeof(WordCache::Entry) == 64, "a slot is one cache line");
+static_assert(sizeof(TokenCache::Entry) == 64, "a slot is one cache line");
 
 }  // namespace
 
@@ -1202,35 +1276,83 @@ class TagStream::Decoder {
       : model_(model), candidates_(new Candidate[kMostCandidates]) {}
 
   // Adds a token; true when it ends a sentence.
+  //
+  // A token that can end no sentence but at the length limit (most words and marks)
+  // waits among the next few while its cache slot is loaded: most of a token's time was
+  // the wait for that slot. Any other token takes the waiting ones first, in order, and
+  // so does the token that reaches the limit.
   bool add(std::string_view token) {
+    TokenCache::Key key;
+    bool keep = TokenCache::keyOf(token, &key);
+    if (!keep) {
+      while (waitingCount_ > 0) addWaiting();
+      return addNow(token, nullptr, 0);
+    }
+    std::uint64_t hash = TokenCache::hashOf(key);
+    if (tokenCount_ + waitingCount_ + 1 < kMaxSentenceTokens && TokenCache::endsNoSentence(key)) {
+      words_.prefetch(hash);
+      if (waitingCount_ == kMostWaiting) addWaiting();
+      waiting_[(waitingFirst_ + waitingCount_++) % kMostWaiting] = {key, hash};
+      return false;
+    }
+    while (waitingCount_ > 0) addWaiting();
+    return addNow(token, &key, hash);
+  }
+
+  bool pending() const { return tokenCount_ + waitingCount_ > 0; }
+
+  // Tags the tokens added since the last sentence into `tags`, and starts the next.
+  void decode(std::vector<TokenTag>* tags) {
+    while (waitingCount_ > 0) addWaiting();
+    decodeAdded(tags);
+  }
+
+ private:
+  // A token add() keeps waiting, by its key and the key's hash: a key holds its token's
+  // bytes, and the caller's may not outlive the call.
+  struct Waiting {
+    TokenCache::Key key;
+    std::uint64_t hash;
+  };
+  static constexpr std::size_t kMostWaiting = 16;
+
+  void addWaiting() {
+    const Waiting waiting = waiting_[waitingFirst_];
+    waitingFirst_ = (waitingFirst_ + 1) % kMostWaiting;
+    --waitingCount_;
+    char bytes[sizeof waiting.key];
+    storeLittleEndian(bytes, waiting.key.low);
+    storeLittleEndian(bytes + 8, waiting.key.high);
+    addNow(std::string_view(bytes, TokenCache::sizeOf(waiting.key)), &waiting.key, waiting.hash);
+  }
+
+  // Adds a token now; `key` is its key (null when it is too long to be kept), `hash` the
+  // key's hash.
+  bool addNow(std::string_view token, const TokenCache::Key* key, std::uint64_t hash) {
     TokenInfo& info = tokens_[tokenCount_++];
     info = TokenInfo{};
-    WordCache::Key key;
-    bool keep = WordCache::keyOf(token, &key);
     // A token the cache holds, the commonest case, costs a probe and a copy. Any token
     // is looked for, its characters unread: the cache holds nothing else its key could
     // be. A period after a word the model has with one may join it instead ("Mr."): it
     // is read anew.
-    const WordCache::Entry* cached = keep ? words_.find(key) : nullptr;
-    if (cached != nullptr && (cached->flags & WordCache::kEnds) != 0 && !previousWord_.empty()) {
+    const TokenCache::Entry* cached = key != nullptr ? words_.find(*key, hash) : nullptr;
+    if (cached != nullptr && (cached->flags & TokenCache::kEnds) != 0 && !previousWord_.empty()) {
       cached = nullptr;
     }
     bool ends = false;
     if (cached != nullptr) {
       addCached(*cached, &info);
-      followWord(token, (cached->flags & WordCache::kDotted) != 0);
-      ends = (cached->flags & WordCache::kEnds) != 0;
+      followWord(token, (cached->flags & TokenCache::kDotted) != 0);
+      ends = (cached->flags & TokenCache::kEnds) != 0;
     } else {
-      ends = addUncached(token, keep ? &key : nullptr, &info);
+      ends = addUncached(token, key, &info);
     }
     cut_ = !ends && tokenCount_ == kMaxSentenceTokens;
     return ends || cut_;
   }
 
-  bool pending() const { return tokenCount_ > 0; }
-
-  // Tags the tokens added since the last sentence into `tags`, and starts the next.
-  void decode(std::vector<TokenTag>* tags) {
+  // decode(), once no token waits.
+  void decodeAdded(std::vector<TokenTag>* tags) {
     // Each tag written once: a token of white space alone has none, and is sure of it.
     tags->resize(tokenCount_);
     if (unitCount_ > 0) runLattice();
@@ -1258,13 +1380,12 @@ class TagStream::Decoder {
     cut_ = false;
   }
 
- private:
   static constexpr std::uint32_t kNoUnit = UINT32_MAX;
   // A unit has a candidate for each tag at most, and a token two units at most (a
   // contraction's parts; a number and its mark); a cached word's copy may write a few
   // past its candidates.
   static constexpr std::size_t kMostCandidates =
-      2 * kMaxSentenceTokens * kTagCount + WordCache::kMostCandidates;
+      2 * kMaxSentenceTokens * kTagCount + TokenCache::kMostCandidates;
 
   // A unit's candidates are candidates_[begin, begin + count), and its cells of the
   // lattice the same range of viterbi_, forward_, backward_ and back_: the units' ranges
@@ -1287,9 +1408,9 @@ class TagStream::Decoder {
     candidateCount_ += count;
   }
 
-  void addCached(const WordCache::Entry& cached, TokenInfo* info) {
+  void addCached(const TokenCache::Entry& cached, TokenInfo* info) {
     info->head = static_cast<std::uint32_t>(unitCount_);
-    info->known = (cached.flags & WordCache::kKnown) != 0;
+    info->known = (cached.flags & TokenCache::kKnown) != 0;
     // The entry's room copied whole: a copy of fixed size, in a few moves.
     std::uint32_t begin = static_cast<std::uint32_t>(candidateCount_);
     // memcpy, not copy_n: the compiler cannot tell the two apart and would call memmove.
@@ -1311,10 +1432,10 @@ class TagStream::Decoder {
   // A token add() did not find in the cache: `key` is its key (null when too long to be
   // kept). Kept out of line: inlined, its registers and frame were paid by every token
   // add() finds cached.
-  [[gnu::noinline]] bool addUncached(std::string_view token, const WordCache::Key* key,
+  [[gnu::noinline]] bool addUncached(std::string_view token, const TokenCache::Key* key,
                                      TokenInfo* info) {
     const auto* p = reinterpret_cast<const unsigned char*>(token.data());
-    bool asciiLetters = key != nullptr && WordCache::isLetters(*key);
+    bool asciiLetters = key != nullptr && TokenCache::isLetters(*key);
     bool hasLetter = asciiLetters;
     bool hasDigit = false;
     bool blank = !hasLetter;
@@ -1358,7 +1479,7 @@ class TagStream::Decoder {
       if (keep && own) {
         std::size_t counts[2] = {units_[info->head].count, 0};
         words_.insert(*key, &candidates_[units_[info->head].begin], counts,
-                      WordCache::kKnown | (ends ? WordCache::kEnds : 0));
+                      TokenCache::kKnown | (ends ? TokenCache::kEnds : 0));
       }
       previousWord_.clear();
       return ends;
@@ -1370,7 +1491,7 @@ class TagStream::Decoder {
       std::size_t counts[2] = {units_[info->head].count,
                                info->head + 1 < unitCount_ ? units_[unitCount_ - 1].count : 0};
       std::uint8_t flags =
-          (info->known ? WordCache::kKnown : 0) | (dotted ? WordCache::kDotted : 0);
+          (info->known ? TokenCache::kKnown : 0) | (dotted ? TokenCache::kDotted : 0);
       words_.insert(*key, &candidates_[units_[info->head].begin], counts, flags);
     }
     followWord(token, dotted);
@@ -1735,7 +1856,10 @@ class TagStream::Decoder {
   std::string previousWord_;  // the last token, when a word a period may join
   std::string_view lowered_;   // the word lookupLowered() was last given, in small letters
   std::string lowerLetters_;  // its letters, when it had capitals
-  WordCache words_;
+  TokenCache words_;
+  std::array<Waiting, kMostWaiting> waiting_;
+  std::size_t waitingFirst_ = 0;
+  std::size_t waitingCount_ = 0;
   std::vector<Candidate> guessed_;  // the candidates of the word guess() was last given
   // A sentence's tokens and their units, in room for the most it may have: a token has
   // two units at most.

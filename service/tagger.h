@@ -137,6 +137,9 @@ class Tagger {
   // kAdjective. Looked up as given, then in lower case. kOther when WordNet does not
   // have the word or was not loaded.
   WordClass commonestPart(std::string_view lemma) const;
+  // Starts to load what commonestPart(lemma) reads first, so that the lookups of several
+  // lemmas asked one after another overlap.
+  void prefetchCommonestPart(std::string_view lemma) const;
 
   // True when the model's corpus has `word` under the Penn tag `fine` ("VBD"), looked up
   // as given, else in ASCII lower case: "led" and "took" are VBD there, "leaded" (an

@@ -409,7 +409,7 @@ bool Thesaurus::Impl::visitMeanings(std::string_view utf8, const std::function<b
     } else if (place >= 0) {
       sensesPlace = static_cast<std::size_t>(place);
     }
-    if (sensesPlace) senses_->briefs(*sensesPlace, *word, briefs);
+    if (sensesPlace) senses_->briefs(*sensesPlace, briefs);
   }
   if (place < 0) return false;
   EntryReader reader(*wordvane_, place);
@@ -441,7 +441,7 @@ bool Thesaurus::Impl::briefs(std::string_view utf8, std::vector<SenseBrief>* bri
   std::string buffer;
   std::optional<std::string_view> word = toFile(utf8, &buffer);
   std::optional<std::size_t> place = word ? placeOf(*word) : std::nullopt;
-  return place && senses_->briefs(*place, *word, briefs);
+  return place && senses_->briefs(*place, briefs);
 }
 
 bool Thesaurus::Impl::meanings(std::string_view utf8, std::vector<Meaning>* meanings) const {

@@ -14,15 +14,16 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "service/byte_loads.h"
 
 namespace quorlex {
 
-// `Value` is copyable, tells whether it holds anything by empty() and the bytes it holds,
-// itself included, by memoryUse(). A word is cached once for each kind (a small number
-// the caller gives, such as the part of speech wanted).
+// `Value` is copyable or movable, tells whether it holds anything by empty() and the
+// bytes it holds, itself included, by memoryUse(). A word is cached once for each kind
+// (a small number the caller gives, such as the part of speech wanted).
 template <typename Value>
 class WordCache {
  public:
@@ -30,10 +31,35 @@ class WordCache {
 
   explicit WordCache(std::size_t budget = kBudget) : budget_(budget), slots_(kFirstSlots) {}
 
+  // A word's hash, and, when it is short, its bytes eight at a time, the rest zero: what
+  // a look-up works out first, kept by a caller that looks a word up more than once.
+  struct Key {
+    std::uint64_t hash;
+    std::uint64_t head[2];
+  };
+  // The words are short, so they are taken eight bytes at a time, each step a multiply
+  // whose high bits, folded down, reach the slot's index as well as the fingerprint.
+  static Key keyOf(std::string_view word, std::uint8_t kind) {
+    Key key{seedOf(word.size(), kind), {0, 0}};
+    std::size_t i = 0;
+    for (; i + 8 <= word.size(); i += 8) {
+      std::uint64_t chunk = loadLittleEndian<8>(word.data() + i);
+      key.hash = step(key.hash, chunk);
+      if (i < kInline) key.head[i / 8] = chunk;
+    }
+    if (i < word.size()) {
+      std::uint64_t chunk = tailOf(word.data() + i, word.size() - i);
+      key.hash = step(key.hash, chunk);
+      if (i < kInline) key.head[i / 8] = chunk;
+    }
+    return key;
+  }
+
   // What `word` of `kind` can become; null when it has not been added. Valid until add().
   // Every empty value is found as one, shared: it is not to be changed.
-  Value* find(std::string_view word, std::uint8_t kind) {
-    Key key = keyOf(word, kind);
+  Value* find(std::string_view word, std::uint8_t kind) { return find(keyOf(word, kind), word, kind); }
+  // The same, `key` being keyOf(word, kind).
+  Value* find(const Key& key, std::string_view word, std::uint8_t kind) {
     std::size_t mask = slots_.size() - 1;
     for (std::size_t i = key.hash & mask;; i = (i + 1) & mask) {
       const Slot& slot = slots_[i];
@@ -42,15 +68,17 @@ class WordCache {
     }
   }
 
-  // Starts to load the slot where find(word, kind) begins to look, so that a find soon
+  // Starts to load the slot where a find of `key` begins to look, so that a find soon
   // after waits less for it. Inlined, or the compiler takes the call for one without
   // effect and drops it.
-  [[gnu::always_inline]] void prefetch(std::string_view word, std::uint8_t kind) const {
-    __builtin_prefetch(&slots_[keyOf(word, kind).hash & (slots_.size() - 1)]);
+  [[gnu::always_inline]] void prefetch(const Key& key) const {
+    __builtin_prefetch(&slots_[key.hash & (slots_.size() - 1)]);
   }
 
-  // Adds `word` of `kind`, which find() did not find. Valid until the next add().
-  Value& add(std::string_view word, std::uint8_t kind, const Value& value) {
+  // Adds `word` of `kind`, which find() did not find, copying `value` or moving it as it
+  // is given. Valid until the next add().
+  template <typename Given>
+  Value& add(std::string_view word, std::uint8_t kind, Given&& value) {
     bool empty = value.empty();
     std::size_t cost = costOf(word, value);
     if (bytes_ + cost > budget_) {
@@ -84,7 +112,7 @@ class WordCache {
       blocks_.back().reserve(kBlockValues);
     }
     ++values_;
-    return blocks_.back().emplace_back(value);
+    return blocks_.back().emplace_back(std::forward<Given>(value));
   }
 
  private:
@@ -97,11 +125,6 @@ class WordCache {
   // are a shift and a mask away.
   static constexpr std::size_t kBlockValues = 256;
 
-  // A word's hash, and, when it is short, its bytes eight at a time, the rest zero.
-  struct Key {
-    std::uint64_t hash;
-    std::uint64_t head[2];
-  };
   // Half a cache line, so that a probe reads one.
   struct alignas(32) Slot {
     // A short word's bytes as Key::head has them; for a longer one, where it begins in
@@ -126,24 +149,6 @@ class WordCache {
     if (slot.fingerprint != fingerprint(key.hash) || slot.size != word.size() || slot.kind != kind) return false;
     if (word.size() <= kInline) return slot.bytes[0] == key.head[0] && slot.bytes[1] == key.head[1];
     return std::memcmp(longWords_.data() + slot.bytes[0], word.data(), word.size()) == 0;
-  }
-
-  // The words are short, so they are taken eight bytes at a time, each step a multiply
-  // whose high bits, folded down, reach the slot's index as well as the fingerprint.
-  static Key keyOf(std::string_view word, std::uint8_t kind) {
-    Key key{seedOf(word.size(), kind), {0, 0}};
-    std::size_t i = 0;
-    for (; i + 8 <= word.size(); i += 8) {
-      std::uint64_t chunk = loadLittleEndian<8>(word.data() + i);
-      key.hash = step(key.hash, chunk);
-      if (i < kInline) key.head[i / 8] = chunk;
-    }
-    if (i < word.size()) {
-      std::uint64_t chunk = tailOf(word.data() + i, word.size() - i);
-      key.hash = step(key.hash, chunk);
-      if (i < kInline) key.head[i / 8] = chunk;
-    }
-    return key;
   }
 
   // The 1 to 7 bytes at `p`, the first lowest, the rest zero. Two loads overlap where

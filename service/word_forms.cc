@@ -3,10 +3,13 @@
 #include <hunspell/hunspell.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <memory_resource>
 #include <sstream>
 #include <utility>
 
@@ -59,13 +62,32 @@ bool endsWith(std::string_view text, std::string_view ending) {
   return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
 }
 
-// What `word` keeps of itself under `rule`, the base being that and the rule's base
-// ending; nullopt when the word does not end as the rule needs. Every word is tried
-// with every rule, and the last letter turns most of them away.
-std::optional<std::string_view> detachedStem(std::string_view word, const Detachment& rule) {
-  if (word.size() <= rule.ending.size() || word.back() != rule.ending.back() || !endsWith(word, rule.ending)) {
-    return std::nullopt;
+// The rules whose ending ends in each byte, a bit for each rule: most words end in a
+// byte no ending does, or in one of two rules' ('s' ends the most, eleven).
+constexpr std::array<std::uint32_t, 256> kRulesEndingIn = [] {
+  static_assert(std::size(kDetachments) <= 32, "a bit for each rule");
+  std::array<std::uint32_t, 256> rules{};
+  for (std::size_t r = 0; r < std::size(kDetachments); ++r) {
+    rules[static_cast<unsigned char>(kDetachments[r].ending.back())] |= std::uint32_t{1} << r;
   }
+  return rules;
+}();
+
+// Calls `visit` with each rule whose ending ends in `word`'s last byte, in their order,
+// until it returns true; true when it has.
+template <typename Visit>
+bool visitRulesEndingAs(std::string_view word, Visit visit) {
+  if (word.empty()) return false;
+  for (std::uint32_t rules = kRulesEndingIn[static_cast<unsigned char>(word.back())]; rules != 0; rules &= rules - 1) {
+    if (visit(kDetachments[__builtin_ctz(rules)])) return true;
+  }
+  return false;
+}
+
+// What `word` keeps of itself under `rule`, the base being that and the rule's base
+// ending; nullopt when the word does not end as the rule needs.
+std::optional<std::string_view> detachedStem(std::string_view word, const Detachment& rule) {
+  if (word.size() <= rule.ending.size() || !endsWith(word, rule.ending)) return std::nullopt;
   return word.substr(0, word.size() - rule.ending.size());
 }
 
@@ -96,49 +118,67 @@ bool doublesLast(std::string_view word) {
          isVowel(word[n - 2]) && !isVowel(word[n - 3]);
 }
 
-// `stem` and `ending` as one word, `doubled` times the stem's last letter between them.
-std::string joined(std::string_view stem, std::string_view ending, bool doubled = false) {
-  std::string word;
-  word.reserve(stem.size() + 1 + ending.size());
-  word.append(stem);
-  if (doubled) word.push_back(stem.back());
-  word.append(ending);
-  return word;
-}
+// The forms inflect tries, each once, in the order added. They are seldom more than
+// four, of a few letters each, and made for each synonym drawn: they are kept on the
+// stack, and the heap is taken only past that.
+class FormList {
+ public:
+  FormList() { forms_.reserve(kForms); }
+  // Not copyable: its forms lie in its own bytes.
+  FormList(const FormList&) = delete;
+  FormList& operator=(const FormList&) = delete;
+
+  // Adds the form made of `stem`, `joint` and `ending` one after another, unless it is
+  // there already.
+  void add(std::string_view stem, std::string_view joint = {}, std::string_view ending = {}) {
+    std::pmr::string& form = forms_.emplace_back();
+    form.reserve(stem.size() + joint.size() + ending.size());
+    form.append(stem).append(joint).append(ending);
+    if (std::find(forms_.begin(), forms_.end() - 1, form) != forms_.end() - 1) forms_.pop_back();
+  }
+
+  std::pmr::vector<std::pmr::string>::const_iterator begin() const { return forms_.begin(); }
+  std::pmr::vector<std::pmr::string>::const_iterator end() const { return forms_.end(); }
+
+ private:
+  static constexpr std::size_t kForms = 8;
+  alignas(std::max_align_t) char bytes_[1024];
+  std::pmr::monotonic_buffer_resource arena_{bytes_, sizeof bytes_};
+  std::pmr::vector<std::pmr::string> forms_{&arena_};
+};
 
 // Adds to `*forms` the regular English forms of `base` for an inflection, most likely
-// first, each one not already there.
-void addEnglishForms(std::string_view base, Inflection inflection, std::vector<std::string>* forms) {
+// first.
+void addEnglishForms(std::string_view base, Inflection inflection, FormList* forms) {
   if (base.empty()) return;
   char last = base.back();
   bool consonantY = last == 'y' && base.size() > 1 && !isVowel(base[base.size() - 2]);
   std::string_view stem = base.substr(0, base.size() - 1);
-  auto add = [forms](std::string form) { addOnce(forms, std::move(form)); };
   auto vowelEnding = [&](std::string_view ending) {
     if (last == 'e') {
-      add(joined(stem, ending));
+      forms->add(stem, ending);
     } else if (consonantY && ending[0] != 'i') {
-      add(joined(stem, "i").append(ending));
+      forms->add(stem, "i", ending);
     } else if (doublesLast(base)) {
-      add(joined(base, ending, true));
+      forms->add(base, base.substr(base.size() - 1), ending);
     }
-    add(joined(base, ending));
+    forms->add(base, ending);
   };
   switch (inflection) {
     case Inflection::kPlural:
-      if (consonantY) add(joined(stem, "ies"));
+      if (consonantY) forms->add(stem, "ies");
       if (endsWith(base, "s") || endsWith(base, "x") || endsWith(base, "z") ||
           endsWith(base, "ch") || endsWith(base, "sh") || endsWith(base, "o")) {
-        add(joined(base, "es"));
+        forms->add(base, "es");
       }
-      add(joined(base, "s"));
+      forms->add(base, "s");
       break;
     case Inflection::kPast:
       vowelEnding("ed");
       break;
     case Inflection::kGerund:
-      if (endsWith(base, "ie")) add(joined(base.substr(0, base.size() - 2), "ying"));
-      if (endsWith(base, "ee")) add(joined(base, "ing"));
+      if (endsWith(base, "ie")) forms->add(base.substr(0, base.size() - 2), "ying");
+      if (endsWith(base, "ee")) forms->add(base, "ing");
       vowelEnding("ing");
       break;
     case Inflection::kComparative:
@@ -188,15 +228,12 @@ std::string HunspellDictionary::fromDictionary(const std::string& text) const {
 }
 
 bool HunspellDictionary::spell(std::string_view word) const {
-  std::string key(word);
   std::lock_guard<std::mutex> hold(lock_);
-  auto known = spelled_.find(key);
-  if (known != spelled_.end()) return known->second;
+  if (const Spelling* known = spelled_.find(word, 0)) return known->correct;
   std::optional<std::string> converted = toDictionary(word);
-  bool correct = converted && hunspell_->spell(*converted);
-  if (spelled_.size() == kSpelledBound) spelled_.clear();
-  spelled_.emplace(std::move(key), correct);
-  return correct;
+  Spelling spelling{converted && hunspell_->spell(*converted)};
+  spelled_.add(word, 0, spelling);
+  return spelling.correct;
 }
 
 std::vector<std::string> HunspellDictionary::stems(std::string_view word) const {
@@ -267,29 +304,40 @@ std::vector<std::string> HunspellDictionary::partsOfSpeech(std::string_view word
 // ## IrregularForms
 
 void IrregularForms::add(std::string form, Part part, std::string base) {
-  std::vector<Base>& bases = forms_[form];
+  // A word new to its table is kept, and the key views the word kept.
+  auto keyIn = [this](const auto& table, std::string word) {
+    Key key = keyOf(word);
+    auto known = table.find(key);
+    if (known != table.end()) return known->first;
+    key.word = words_.emplace_back(std::move(word));
+    return key;
+  };
+  Key formKey = keyIn(forms_, std::move(form));
+  Key baseKey = keyIn(formsOfBase_, std::move(base));
+  std::vector<Base>& bases = forms_[formKey];
   for (const Base& known : bases) {
-    if (known.part == part && known.word == base) return;
+    if (known.part == part && known.word == baseKey.word) return;
   }
-  hasForm_.add(form);
-  hasBase_.add(base);
-  std::vector<std::string>& forms = formsOfBase_[base];
-  if (std::find(forms.begin(), forms.end(), form) == forms.end()) forms.push_back(std::move(form));
-  bases.push_back(Base{part, std::move(base)});
+  hasForm_.add(formKey);
+  hasBase_.add(baseKey);
+  std::vector<std::string>& forms = formsOfBase_[baseKey];
+  if (!contains(forms, formKey.word)) forms.emplace_back(formKey.word);
+  bases.push_back(Base{part, std::string(baseKey.word)});
 }
 
 const std::vector<std::string>& IrregularForms::formsOf(std::string_view base) const {
   static const std::vector<std::string> kNone;
-  if (!hasBase_.mayHave(base)) return kNone;
-  auto found = formsOfBase_.find(std::string(base));
+  Key key = keyOf(base);
+  if (!hasBase_.mayHave(key)) return kNone;
+  auto found = formsOfBase_.find(key);
   return found == formsOfBase_.end() ? kNone : found->second;
 }
 
 const std::vector<IrregularForms::Base>& IrregularForms::bases(std::string_view form) const {
   static const std::vector<Base> kNone;
-  // Looked up for most words of a rewrite: a short key stays in the string's own buffer.
-  if (!hasForm_.mayHave(form)) return kNone;
-  auto found = forms_.find(std::string(form));
+  Key key = keyOf(form);
+  if (!hasForm_.mayHave(key)) return kNone;
+  auto found = forms_.find(key);
   return found == forms_.end() ? kNone : found->second;
 }
 
@@ -375,18 +423,19 @@ std::string IrregularForms::toFileText() const {
   std::string text(kFormsFileHeader);
   text += '\n';
   // In byte order, so that the same forms always make the same file.
-  std::vector<const std::pair<const std::string, std::vector<Base>>*> sorted;
+  std::vector<const std::pair<const Key, std::vector<Base>>*> sorted;
   for (const auto& form : forms_) sorted.push_back(&form);
-  std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
+  std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first.word < b->first.word; });
   for (const auto* entry : sorted) {
-    const auto& [form, bases] = *entry;
+    const std::string_view form = entry->first.word;
+    const std::vector<Base>& bases = entry->second;
     for (int part = 0; part < 4; ++part) {
       std::string line;
       for (const Base& base : bases) {
         if (static_cast<int>(base.part) == part) line += '\t' + underscored(base.word);
       }
       if (line.empty()) continue;
-      text += underscored(form) + '\t' + kPartLetters[part] + line + '\n';
+      text += underscored(std::string(form)) + '\t' + kPartLetters[part] + line + '\n';
     }
   }
   return text;
@@ -443,8 +492,7 @@ bool WordForms::hasEnglishBase(std::string_view word, std::string_view base) con
       if (irregular.word == base) return true;
     }
   }
-  return std::any_of(std::begin(kDetachments), std::end(kDetachments),
-                     [&](const Detachment& rule) { return detachesTo(word, rule, base); });
+  return visitRulesEndingAs(word, [&](const Detachment& rule) { return detachesTo(word, rule, base); });
 }
 
 std::vector<std::string> WordForms::baseForms(
@@ -467,19 +515,21 @@ std::vector<std::string> WordForms::baseForms(
     if (!result.empty()) return result;
   }
   // A rule's base is never the word, its ending being another; a base an earlier rule
-  // gave has been asked for.
+  // gave has been asked for. Only the rules the word ends as give a base.
   std::string candidate;
-  for (const Detachment* rule = std::begin(kDetachments); rule != std::end(kDetachments); ++rule) {
-    std::optional<std::string_view> stem = detachedStem(word, *rule);
-    if (!stem) continue;
-    candidate.assign(*stem).append(rule->base);
-    bool asked = std::any_of(std::begin(kDetachments), rule,
-                             [&](const Detachment& earlier) { return detachesTo(word, earlier, candidate); });
-    if (!asked && isEntry(candidate)) {
-      result.push_back(std::move(candidate));
-      break;
-    }
-  }
+  const Detachment* fitting[std::size(kDetachments)];
+  std::size_t fittingCount = 0;
+  visitRulesEndingAs(word, [&](const Detachment& rule) {
+    std::optional<std::string_view> stem = detachedStem(word, rule);
+    if (!stem) return false;
+    candidate.assign(*stem).append(rule.base);
+    bool asked = std::any_of(fitting, fitting + fittingCount,
+                             [&](const Detachment* earlier) { return detachesTo(word, *earlier, candidate); });
+    fitting[fittingCount++] = &rule;
+    if (asked || !isEntry(candidate)) return false;
+    result.push_back(std::move(candidate));
+    return true;
+  });
   return result;
 }
 
@@ -525,9 +575,10 @@ PartsOfSpeech WordForms::partsOf(std::string_view word, std::string_view base) c
     }
     if (!parts.empty()) return parts;
   }
-  for (const Detachment& rule : kDetachments) {
+  visitRulesEndingAs(word, [&](const Detachment& rule) {
     if (detachesTo(word, rule, base)) parts.add(rule.parts);
-  }
+    return false;
+  });
   return parts;
 }
 
@@ -540,40 +591,38 @@ std::optional<std::string> WordForms::inflect(std::string_view synonym, std::str
   bool pastAsBase = word == base && byCorpus && (tag == "VBD" || tag == "VBN");
   if (word == base && !pastAsBase) return std::string(synonym);
   if (dictionary_ == nullptr) return std::nullopt;
-  // Seldom more than four forms are tried.
-  std::vector<std::string> forms;
-  forms.reserve(4);
+  FormList forms;
   // The change from base to word, made to the synonym: "house" -> "houses" makes "homes".
   std::size_t common = 0;
   while (common < word.size() && common < base.size() && word[common] == base[common]) ++common;
   std::string_view baseEnding = base.substr(common);
   if (synonym.size() > baseEnding.size() && endsWith(synonym, baseEnding)) {
-    forms.push_back(joined(synonym.substr(0, synonym.size() - baseEnding.size()), word.substr(common)));
+    forms.add(synonym.substr(0, synonym.size() - baseEnding.size()), word.substr(common));
   }
   if (english_) {
     Inflection wanted = pastAsBase ? Inflection::kPast : inflection(word, base);
     addEnglishForms(synonym, wanted, &forms);
     if (byCorpus && irregular_ != nullptr) {
       for (const std::string& form : irregular_->formsOf(synonym)) {
-        if (inflection(form, synonym) == wanted) addOnce(&forms, form);
+        if (inflection(form, synonym) == wanted) forms.add(form);
       }
     }
   }
   // A form the corpus has under the tag, made from the synonym by WordNet's rules or
   // irregular forms, is a word in that place: no dictionary needed.
   if (byCorpus) {
-    for (const std::string& form : forms) {
-      if (form != synonym && tagger->seenAs(form, tag) && hasEnglishBase(form, synonym)) return form;
+    for (std::string_view form : forms) {
+      if (form != synonym && tagger->seenAs(form, tag) && hasEnglishBase(form, synonym)) return std::string(form);
     }
     // A synonym that is itself its past as well: "set" for "put".
     if (pastAsBase && tagger->seenAs(synonym, tag)) return std::string(synonym);
   }
-  for (const std::string& form : forms) {
+  for (std::string_view form : forms) {
     if (form == synonym || !dictionary_->spell(form)) continue;
     bool based = english_ ? hasEnglishBase(form, synonym) ||
                                 contains(dictionary_->suffixStems(form), synonym)
                           : contains(dictionary_->stems(form), synonym);
-    if (based) return form;
+    if (based) return std::string(form);
   }
   return std::nullopt;
 }

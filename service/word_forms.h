@@ -6,6 +6,7 @@
 #define QUORLEX_SERVICE_WORD_FORMS_H_
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "runtime/charset.h"
+#include "service/word_cache.h"
 
 class Hunspell;
 
@@ -59,11 +61,17 @@ class HunspellDictionary {
   std::unique_ptr<Hunspell> hunspell_;
   std::optional<Converter> toDictionary_;
   std::optional<Converter> fromDictionary_;
-  // What spell said of the words asked, at most kSpelledBound of them (then forgotten
-  // all at once): a rewrite makes the same forms of a synonym again and again, and
-  // Hunspell takes thousands of instructions to check one. Held under lock_.
-  static constexpr std::size_t kSpelledBound = 1 << 14;
-  mutable std::unordered_map<std::string, bool> spelled_;
+  // What spell said of a word: the memo holds nothing of its own for a word it rejects.
+  struct Spelling {
+    bool correct = false;
+    bool empty() const { return !correct; }
+    std::size_t memoryUse() const { return sizeof(Spelling); }
+  };
+  // What spell said of the words asked, of about 16K of them (then forgotten all at
+  // once): a rewrite makes the same forms of a synonym again and again, and Hunspell
+  // takes thousands of instructions to check one. Held under lock_.
+  static constexpr std::size_t kSpelledBudget = 1 << 20;
+  mutable WordCache<Spelling> spelled_{kSpelledBudget};
   mutable std::mutex lock_;
 };
 
@@ -93,31 +101,48 @@ class IrregularForms {
   // The forms file's text, as readFile reads it.
   std::string toFileText() const;
 
+  IrregularForms() = default;
+  // Movable, not copyable: its tables view words it holds.
+  IrregularForms(IrregularForms&&) = default;
+  IrregularForms& operator=(IrregularForms&&) = default;
+  IrregularForms(const IrregularForms&) = delete;
+  IrregularForms& operator=(const IrregularForms&) = delete;
+
  private:
   void add(std::string form, Part part, std::string base);
+
+  // A word and its hash, which the bits below and the tables both take: it is computed
+  // once for each word looked up, and no string is built for it.
+  struct Key {
+    std::string_view word;
+    std::size_t hash;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const { return key.hash; }
+  };
+  struct KeyEqual {
+    bool operator()(const Key& a, const Key& b) const { return a.word == b.word; }
+  };
+  static Key keyOf(std::string_view word) { return Key{word, std::hash<std::string_view>()(word)}; }
 
   // A bit for each form's hash and each base's, so that the many words that have no
   // irregular form, or are the base of none, are told so from a few cached lines, not a
   // look into the tables.
   class HashBits {
    public:
-    void add(std::string_view word) {
-      std::size_t at = slot(word);
-      bits_[at / 64] |= std::uint64_t{1} << (at % 64);
-    }
-    bool mayHave(std::string_view word) const {
-      std::size_t at = slot(word);
-      return (bits_[at / 64] >> (at % 64) & 1) != 0;
-    }
+    void add(const Key& key) { bits_[slot(key) / 64] |= std::uint64_t{1} << (slot(key) % 64); }
+    bool mayHave(const Key& key) const { return (bits_[slot(key) / 64] >> (slot(key) % 64) & 1) != 0; }
 
    private:
     static constexpr std::size_t kBits = 1 << 16;
-    static std::size_t slot(std::string_view word) { return std::hash<std::string_view>()(word) % kBits; }
+    static std::size_t slot(const Key& key) { return key.hash % kBits; }
     std::vector<std::uint64_t> bits_ = std::vector<std::uint64_t>(kBits / 64);
   };
 
-  std::unordered_map<std::string, std::vector<Base>> forms_;
-  std::unordered_map<std::string, std::vector<std::string>> formsOfBase_;
+  // Every form and base once, where the tables' keys point: a word stays in its place.
+  std::deque<std::string> words_;
+  std::unordered_map<Key, std::vector<Base>, KeyHash, KeyEqual> forms_;
+  std::unordered_map<Key, std::vector<std::string>, KeyHash, KeyEqual> formsOfBase_;
   HashBits hasForm_;
   HashBits hasBase_;
 };

@@ -260,6 +260,30 @@ TEST_F(TaggerTest, LongSentenceOfContractionsIsCut) {
   EXPECT_FALSE(stream.finish());
 }
 
+// A stream keeps nothing of a token's bytes once add() returns: a caller may give each
+// token in one buffer, written over after each call, and the tags are the whole text's.
+TEST_F(TaggerTest, TokensNeedNotOutliveTheirAdd) {
+  const std::string text =
+      "The quick brown fox jumps over the lazy dog and copies the houses. He runs home, fast! "
+      "She said that the old man's boat isn't there";
+  const std::vector<std::string_view> tokens = splitTokens(text);
+  const std::vector<TokenTag> expected = tagger().tag(tokens);
+  TagStream stream(tagger());
+  std::vector<TokenTag> got;
+  std::string buffer;
+  for (std::string_view token : tokens) {
+    buffer.assign(token);
+    if (stream.add(buffer)) got.insert(got.end(), stream.sentence().begin(), stream.sentence().end());
+    buffer.assign(buffer.size(), '#');
+  }
+  if (stream.finish()) got.insert(got.end(), stream.sentence().begin(), stream.sentence().end());
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t t = 0; t < got.size(); ++t) {
+    EXPECT_EQ(got[t].fine, expected[t].fine) << tokens[t];
+    EXPECT_EQ(got[t].confidence, expected[t].confidence) << tokens[t];
+  }
+}
+
 // A stream remembers the words it has seen, in a table of bounded size: a sentence is
 // tagged alike by a fresh stream and by one that has passed through more words than its
 // table holds, the sentence's own words among them, so that slots were taken over.
@@ -476,8 +500,10 @@ const char kEveryTagAndShape[] =
 
 // A model of a few thousand words of every length: each is found after the tables are
 // filled, rehashed and shrunk, under its own tags alone, and the spellings next to it
-// are not; a period joins a word the model has only with it ("Dr."), also once a period
-// has been met alone, and ends a sentence after one it has only without.
+// are not; a word the model has under every tag is seen under each Penn name, whatever
+// string holds it, also written with capitals, and under no name that is no tag; a
+// period joins a word the model has only with it ("Dr."), also once a period has been
+// met alone, and ends a sentence after one it has only without.
 TEST(TaggerData, EveryWordOfTheModelIsFound) {
   testing::TempDir dir;
   std::string model = TaggerOptions::kDefaultModelDir;
@@ -511,6 +537,25 @@ TEST(TaggerData, EveryWordOfTheModelIsFound) {
     EXPECT_FALSE(small.seenAs(word, kFine[(i + 1) % 3]));
     EXPECT_FALSE(small.seenAs(word + "a", kFine[i % 3]));
     EXPECT_FALSE(small.seenAs(word.substr(1), kFine[i % 3]));
+  }
+  // Each name copied, so that it is found by its letters, not where it lies.
+  static const char* const kPenn[] = {
+      "CC",  "CD",  "DT",   "EX",  "FW",  "IN",  "JJ",  "JJR",  "JJS", "-LRB-", "LS",
+      "MD",  "NN",  "NNP",  "NNPS", "NNS", "PDT", "POS", ".",    ",",   "$",     "``",
+      "''",  ":",   "PRP",  "PRP$", "RB",  "RBR", "RBS", "RP",   "-RRB-", "SYM", "TO",
+      "UH",  "VB",  "VBD",  "VBG", "VBN", "VBP", "VBZ", "WDT",  "WP",  "WP$",   "WRB",
+  };
+  for (const char* name : kPenn) {
+    std::string penn = name;
+    SCOPED_TRACE(penn);
+    EXPECT_TRUE(small.seenAs("every", penn));
+    EXPECT_TRUE(small.seenAs("Every", penn));
+    EXPECT_TRUE(small.seenAs("EVERY", penn));
+    EXPECT_FALSE(small.seenAs("evert", penn));
+    EXPECT_FALSE(small.seenAs("Evert", penn));
+  }
+  for (const char* name : {"", "vbd", "VBDX", "VB D", "-LRB", "LRB", "PRP$$", "NNPSS"}) {
+    EXPECT_FALSE(small.seenAs("every", name)) << name;
   }
   // The first period is met, and kept, before the one that joins "Dr".
   TagStream stream(small);

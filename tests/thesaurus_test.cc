@@ -1348,6 +1348,66 @@ TEST(Chooser, TheFirstSenseIsTheFirstOfARegisterAllowed) {
   }
 }
 
+// A candidate's synonyms, and the forms made of them, lie in its own bytes: in the value
+// while they fit, else in a block of its own. A copy or a move keeps every one, however
+// many, when the original is cleared or made anew.
+TEST(Candidates, CopiesAndMovesKeepTheSynonymsAndForms) {
+  auto listed = [](Candidates& candidates, const WordForms* forms) {
+    std::vector<std::string> list;
+    candidates.forEach(forms, [&](std::size_t meaning, std::string_view synonym) {
+      list.push_back(std::to_string(meaning) + " " + std::string(synonym));
+    });
+    return list;
+  };
+  struct Case {
+    const char* name;
+    std::size_t meanings;
+    std::size_t synonyms;  // in each meaning
+  };
+  const Case cases[] = {
+      {"a few, in the value", 1, 3},
+      {"more than the value holds", 1, 40},
+      {"many meanings", 12, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Candidates original;
+    for (std::size_t m = 0; m < c.meanings; ++m) {
+      original.startMeaning();
+      for (std::size_t k = 0; k < c.synonyms; ++k) original.addSynonym("synonym " + std::to_string(m * 100 + k));
+    }
+    original.finish();
+    std::vector<std::string> expected = listed(original, nullptr);
+    ASSERT_EQ(expected.size(), c.meanings * c.synonyms);
+    Candidates copy(original);
+    std::size_t counted = original.memoryUse();
+    original.clear();
+    original.startMeaning();
+    original.addSynonym("another");
+    EXPECT_EQ(listed(copy, nullptr), expected);
+    EXPECT_EQ(copy.memoryUse(), counted);
+    Candidates moved(std::move(copy));
+    EXPECT_EQ(listed(moved, nullptr), expected);
+    copy = moved;
+    moved = std::move(original);
+    EXPECT_EQ(listed(copy, nullptr), expected);
+    EXPECT_EQ(listed(moved, nullptr), std::vector<std::string>{"0 another"});
+  }
+  // An inflected word's forms, made by the first listing, and those of every meaning.
+  ReplacementOptions anySense;
+  anySense.sense = Sense::kAny;
+  Chooser chooser(english(), anySense, &Tagger::shared());
+  Candidates runs;
+  chooser.candidatesOf("runs", &runs, true, WordClass::kVerb, "VBZ");
+  std::vector<std::string> forms = listed(runs, chooser.forms());
+  ASSERT_GT(forms.size(), 20u);
+  Candidates copy(runs);
+  runs.clear();
+  EXPECT_EQ(listed(copy, chooser.forms()), forms);
+  Candidates moved(std::move(copy));
+  EXPECT_EQ(listed(moved, chooser.forms()), forms);
+}
+
 // The language server's quick fixes: every candidate the rewrite could draw, in order.
 TEST(Replacements, FollowTheRewritesForms) {
   ReplacementOptions options;

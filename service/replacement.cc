@@ -340,36 +340,27 @@ void Chooser::read(std::string_view entry, EntryMeanings* meanings) const {
   // are allowed is known from the senses file, read first, unless every register is.
   bool firstOnly = options_.sense == Sense::kFirst;
   meanings->sensesRead = firstOnly && options_.usage != Register::kAny;
-  // One reference captured, so that the visitor needs no memory of its own.
-  struct Reading {
-    const Chooser& chooser;
-    std::string_view entry;
-    EntryMeanings* meanings;
-    bool firstOnly;
-  } reading{*this, entry, meanings, firstOnly};
-  meanings->found = impl_.visitMeanings(entry, [&reading](const RawMeaning& raw) {
-    const Chooser& chooser = reading.chooser;
-    EntryMeanings& read = *reading.meanings;
+  meanings->found = impl_.visitMeanings(entry, [this, entry, meanings, firstOnly](const RawMeaning& raw) {
     EntryMeanings::Meaning meaning{std::string(raw.label), static_cast<std::uint32_t>(raw.place), 0};
-    if (read.sensesRead) {
-      weigh(&meaning, chooser.briefs_, [&chooser](std::string_view usage) { return chooser.leftOut(usage); });
+    if (meanings->sensesRead) {
+      weigh(&meaning, briefs_, [this](std::string_view usage) { return leftOut(usage); });
     }
     auto taken = [&meaning](const auto& earlier) { return !earlier.leftOut && earlier.label == meaning.label; };
-    bool given = !reading.firstOnly ||
-                 (!meaning.leftOut && std::none_of(read.meanings.begin(), read.meanings.end(), taken));
+    bool given = !firstOnly ||
+                 (!meaning.leftOut && std::none_of(meanings->meanings.begin(), meanings->meanings.end(), taken));
     if (given) {
-      raw.forEachSynonym([&chooser, &read, &reading](const RawSynonym& synonym) {
-        if (!chooser.allows(synonym)) return;
+      raw.forEachSynonym([this, entry, meanings](const RawSynonym& synonym) {
+        if (!allows(synonym)) return;
         // A name among the synonyms of a common word ("Robert Brown" for "brown") is
         // another thing altogether.
-        if (startsUpper(synonym.text) && !startsUpper(reading.entry)) return;
-        chooser.impl_.toUtf8(synonym.text, &read.text);
-        read.synonyms.push_back(EntryMeanings::Synonym{static_cast<std::uint32_t>(read.text.size()),
+        if (startsUpper(synonym.text) && !startsUpper(entry)) return;
+        impl_.toUtf8(synonym.text, &meanings->text);
+        meanings->synonyms.push_back(EntryMeanings::Synonym{static_cast<std::uint32_t>(meanings->text.size()),
                                                        synonym.text.find(' ') != std::string_view::npos});
       });
     }
-    meaning.synonymsEnd = static_cast<std::uint32_t>(read.synonyms.size());
-    read.meanings.push_back(std::move(meaning));
+    meaning.synonymsEnd = static_cast<std::uint32_t>(meanings->synonyms.size());
+    meanings->meanings.push_back(std::move(meaning));
     return true;
   }, meanings->sensesRead ? &briefs_ : nullptr);
 }
@@ -521,11 +512,16 @@ void StopWords::addFile(const std::string& path, const Converter* toUtf8) {
     } else if (!toUtf8->convert(line, &word)) {
       return;
     }
-    words_.insert(lowerUtf8(word));
+    std::string lower = lowerUtf8(word);
+    if (words_.count(lower) != 0) return;
+    words_.insert(held_.emplace_back(std::move(lower)));
   });
 }
 
-bool StopWords::contains(std::string_view word) const { return words_.count(lowerUtf8(word)) != 0; }
+bool StopWords::contains(std::string_view word) const {
+  std::string buffer;
+  return words_.count(lowerUtf8(word, &buffer)) != 0;
+}
 
 std::string_view possessiveEnding(std::string_view word) {
   for (std::string_view ending : kPossessiveEndings) {

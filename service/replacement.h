@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -253,7 +254,10 @@ class StopWords {
   bool contains(std::string_view word) const;
 
  private:
-  std::unordered_set<std::string> words_;
+  // Each word lower-cased, held where it never moves, so that the set of views on them
+  // finds a word of the text without a string of its own.
+  std::deque<std::string> held_;
+  std::unordered_set<std::string_view> words_;
 };
 
 // The possessive endings, in this order: "'s", "'S", "’s", "’S".

@@ -156,16 +156,24 @@ std::string RawMeaning::gloss() const {
 }
 
 std::string lowerUtf8(std::string_view word) {
+  std::string buffer;
+  std::string_view lower = lowerUtf8(word, &buffer);
+  return lower.data() == word.data() ? std::string(word) : std::move(buffer);
+}
+
+std::string_view lowerUtf8(std::string_view word, std::string* buffer) {
   // ASCII without capitals is its own lower case in every locale.
   bool ascii = isAscii(word);
   bool capitals = std::any_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-  if (ascii && !capitals) return std::string(word);
+  if (ascii && !capitals) return word;
   const Culture& culture = currentCulture();
   String lower = culture.toLower(ascii ? String(word.begin(), word.end()) : utf8ToWide(word));
   if (std::all_of(lower.begin(), lower.end(), [](wchar_t c) { return c < 0x80; })) {
-    return std::string(lower.begin(), lower.end());
+    buffer->assign(lower.begin(), lower.end());
+  } else {
+    *buffer = wideToUtf8(lower);
   }
-  return wideToUtf8(lower);
+  return *buffer;
 }
 
 const char* howName(How how) {
@@ -390,12 +398,11 @@ int Thesaurus::Impl::lookupPlace(std::string_view fileWord) const {
   return wordvane_->entryPlace(word.data(), static_cast<int>(word.size()));
 }
 
-bool Thesaurus::Impl::visitMeanings(std::string_view utf8, const std::function<bool(const RawMeaning&)>& visit,
-                                    std::vector<SenseBrief>* briefs) const {
+int Thesaurus::Impl::placeToVisit(std::string_view utf8, std::vector<SenseBrief>* briefs) const {
   if (briefs != nullptr) briefs->clear();
   std::string buffer;
   std::optional<std::string_view> word = toFile(utf8, &buffer);
-  if (!word) return false;
+  if (!word) return -1;
   bool readable = word->size() <= static_cast<std::size_t>(INT32_MAX);
   int place = readable ? lookupPlace(*word) : -1;
   if (briefs != nullptr && senses_ != nullptr) {
@@ -411,19 +418,7 @@ bool Thesaurus::Impl::visitMeanings(std::string_view utf8, const std::function<b
     }
     if (sensesPlace) senses_->briefs(*sensesPlace, *word, briefs);
   }
-  if (place < 0) return false;
-  EntryReader reader(*wordvane_, place);
-  if (reader.count() == 0) return false;
-  MeaningLine line;
-  for (int i = 0; i < reader.count(); ++i) {
-    // A meaning line the data file ended before has nothing to show.
-    if (!reader.next(&line)) continue;
-    bool glossHasLabel = glossFitsLabel(line.label.size(), line.synonyms.substr(0, line.synonyms.find('|')).size());
-    RawMeaning meaning{glossHasLabel ? line.label : std::string_view(), line.synonyms,
-                       static_cast<std::size_t>(i), glossHasLabel};
-    if (!visit(meaning)) break;
-  }
-  return true;
+  return place;
 }
 
 bool Thesaurus::Impl::senses(std::string_view utf8, SenseEntry* senses) const {

@@ -209,6 +209,8 @@ bool startsUpper(std::string_view text) { return !text.empty() && text[0] >= 'A'
 // Where `tag` is among kInflectedTags; kNoTag when it is none of them.
 constexpr std::size_t kNoTag = std::size(kInflectedTags);
 std::size_t inflectedTagIndex(std::string_view tag) {
+  // Most words the rewrite asks for come without a tag of an inflection.
+  if (tag.empty()) return kNoTag;
   return static_cast<std::size_t>(std::find(std::begin(kInflectedTags), std::end(kInflectedTags), tag) -
                                   std::begin(kInflectedTags));
 }
@@ -238,7 +240,7 @@ bool Chooser::candidatesOf(std::string_view word, Candidates* candidates, bool u
       if (wordClass) wanted.labels = {labelOf(*wordClass)};
       std::uint32_t commonest = 0;
       bool weighed = inflectedTag != kNoTag;
-      bool read = collect(resolved.entry, wanted, candidates, weighed ? &commonest : nullptr);
+      bool read = collect(resolved, wanted, candidates, weighed ? &commonest : nullptr);
       // An entry of the word's own gives its candidates, however few, unless it is weighed
       // against a base; the next way is tried only when its meanings cannot be read, or
       // have none of the word's part of speech ("running" as a verb reaches the verb
@@ -261,14 +263,14 @@ bool Chooser::candidatesOf(std::string_view word, Candidates* candidates, bool u
     if (ownCommonest) {
       Candidates fromBase;
       std::uint32_t commonest = 0;
-      collect(resolved.entry, wanted, &fromBase, &commonest);
+      collect(resolved, wanted, &fromBase, &commonest);
       if (!formOfABase && commonest <= *ownCommonest) return fromBase.empty();
       // The base's meanings, even when none has a synonym to give: "fell" as a past
       // tense is then left as it is, not replaced from the verb "fell" (cut down).
       *candidates = std::move(fromBase);
       if (candidates->empty()) return false;
     } else {
-      collect(resolved.entry, wanted, candidates);
+      collect(resolved, wanted, candidates);
       if (candidates->empty()) return true;
     }
     candidates->inflectFrom({lowerUtf8(word), resolved.entry,
@@ -308,12 +310,12 @@ std::size_t Chooser::EntryMeanings::memoryUse() const {
   return sizeof(*this) + meanings.size() * sizeof(Meaning) + synonyms.size() * sizeof(Synonym) + text.size();
 }
 
-Chooser::EntryMeanings& Chooser::meaningsOf(std::string_view entry) const {
-  if (EntryMeanings* found = entries_.find(entry, 0)) return *found;
+Chooser::EntryMeanings& Chooser::meaningsOf(const Resolved& resolved) const {
+  if (EntryMeanings* found = entries_.find(resolved.entry, 0)) return *found;
   // Read into the same place each time, so that its vectors seldom grow; the cache
   // keeps a copy of the size it needs.
-  read(entry, &reading_);
-  return entries_.add(entry, 0, reading_);
+  read(resolved, &reading_);
+  return entries_.add(resolved.entry, 0, reading_);
 }
 
 namespace {
@@ -330,7 +332,8 @@ void weigh(Meaning* meaning, const std::vector<SenseBrief>& briefs, LeftOut left
 
 }  // namespace
 
-void Chooser::read(std::string_view entry, EntryMeanings* meanings) const {
+void Chooser::read(const Resolved& resolved, EntryMeanings* meanings) const {
+  std::string_view entry = resolved.entry;
   meanings->meanings.clear();
   meanings->synonyms.clear();
   meanings->text.clear();
@@ -362,7 +365,7 @@ void Chooser::read(std::string_view entry, EntryMeanings* meanings) const {
     meaning.synonymsEnd = static_cast<std::uint32_t>(meanings->synonyms.size());
     meanings->meanings.push_back(std::move(meaning));
     return true;
-  }, meanings->sensesRead ? &briefs_ : nullptr);
+  }, meanings->sensesRead ? &briefs_ : nullptr, resolved.place);
 }
 
 void Chooser::readSenses(std::string_view entry, EntryMeanings* meanings) const {
@@ -383,9 +386,9 @@ bool Chooser::fits(EntryMeanings& meanings, std::size_t k, WordClass wanted) con
   return part == WordClass::kOther || part == wanted;
 }
 
-bool Chooser::collect(std::string_view entry, const Wanted& wanted, Candidates* candidates,
+bool Chooser::collect(const Resolved& resolved, const Wanted& wanted, Candidates* candidates,
                       std::uint32_t* commonest) const {
-  EntryMeanings& meanings = meaningsOf(entry);
+  EntryMeanings& meanings = meaningsOf(resolved);
   // Multi-word synonyms take an inflection only at a head the part of speech tells.
   bool multiWordAllowed =
       !options_.single && (!wanted.inflecting || wanted.wordClass == WordClass::kVerb ||
@@ -398,7 +401,7 @@ bool Chooser::collect(std::string_view entry, const Wanted& wanted, Candidates* 
     begin = end;
     if (!wanted.labels.empty() && !wanted.labels.has(meaning.label)) continue;
     bool sensesWanted = options_.usage != Register::kAny || commonest != nullptr;
-    if (!meanings.sensesRead && sensesWanted) readSenses(entry, &meanings);
+    if (!meanings.sensesRead && sensesWanted) readSenses(resolved.entry, &meanings);
     if (meaning.leftOut) continue;
     if (commonest != nullptr) *commonest = std::max(*commonest, meaning.count);
     candidates->startMeaning();

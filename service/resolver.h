@@ -25,6 +25,9 @@ struct Resolved {
   std::string base;
   Inflection inflection = Inflection::kNone;
   std::string_view form;
+  // For How::kExact and How::kLowerCase: the entry's place in the index, as entryPlace()
+  // gives it, so that reading the entry need not search for it again.
+  std::optional<std::size_t> place;
 };
 
 // The entries `word` reaches through its base forms, as resolve() shows them, `lower`
@@ -45,15 +48,17 @@ template <typename Visit>
 void resolve(const Thesaurus::Impl& thesaurus, std::string_view word, bool useForms, Visit visit) {
   // The word as given or lower-cased, when it is an entry: shown first, and not again.
   std::optional<std::string_view> shown;
-  if (thesaurus.isEntry(word)) {
+  if (std::optional<std::size_t> place = thesaurus.entryPlace(word)) {
     shown = word;
-    if (!visit(Resolved{std::string(word), How::kExact, {}, Inflection::kNone, {}})) return;
+    if (!visit(Resolved{std::string(word), How::kExact, {}, Inflection::kNone, {}, place})) return;
   }
   std::string lowered;
   std::string_view lower = lowerUtf8(word, &lowered);
-  if (!shown && lower != word && thesaurus.isEntry(lower)) {
-    shown = lower;
-    if (!visit(Resolved{std::string(lower), How::kLowerCase, {}, Inflection::kNone, {}})) return;
+  if (!shown && lower != word) {
+    if (std::optional<std::size_t> place = thesaurus.entryPlace(lower)) {
+      shown = lower;
+      if (!visit(Resolved{std::string(lower), How::kLowerCase, {}, Inflection::kNone, {}, place})) return;
+    }
   }
   if (!useForms || thesaurus.forms() == nullptr) return;
   for (const Resolved& resolved : baseEntries(thesaurus, word, lower)) {

@@ -376,10 +376,12 @@ std::optional<std::size_t> Thesaurus::Impl::placeOf(std::string_view fileWord) c
   return std::nullopt;
 }
 
-bool Thesaurus::Impl::isEntry(std::string_view utf8) const {
+bool Thesaurus::Impl::isEntry(std::string_view utf8) const { return entryPlace(utf8).has_value(); }
+
+std::optional<std::size_t> Thesaurus::Impl::entryPlace(std::string_view utf8) const {
   std::string buffer;
   std::optional<std::string_view> word = toFile(utf8, &buffer);
-  return word && placeOf(*word).has_value();
+  return word ? placeOf(*word) : std::nullopt;
 }
 
 int Thesaurus::Impl::lookupPlace(std::string_view fileWord) const {
@@ -398,18 +400,18 @@ int Thesaurus::Impl::lookupPlace(std::string_view fileWord) const {
   return wordvane_->entryPlace(word.data(), static_cast<int>(word.size()));
 }
 
-int Thesaurus::Impl::placeToVisit(std::string_view utf8, std::vector<SenseBrief>* briefs) const {
+int Thesaurus::Impl::placeToVisit(std::string_view utf8, std::vector<SenseBrief>* briefs,
+                                  std::optional<std::size_t> known) const {
   if (briefs != nullptr) briefs->clear();
   std::string buffer;
   std::optional<std::string_view> word = toFile(utf8, &buffer);
   if (!word) return -1;
   bool readable = word->size() <= static_cast<std::size_t>(INT32_MAX);
-  int place = readable ? lookupPlace(*word) : -1;
+  // The table's place is the one placeOf() finds, unless the index repeats words or
+  // the word holds a NUL, which lookupPlace() reads up to.
+  bool samePlace = readable && !places_.empty() && !repeatsWords_ && word->find('\0') == std::string_view::npos;
+  int place = !readable ? -1 : samePlace && known ? static_cast<int>(*known) : lookupPlace(*word);
   if (briefs != nullptr && senses_ != nullptr) {
-    // The table's place is the one placeOf() finds, unless the index repeats words or
-    // the word holds a NUL, which lookupPlace() reads up to.
-    bool samePlace =
-        readable && !places_.empty() && !repeatsWords_ && word->find('\0') == std::string_view::npos;
     std::optional<std::size_t> sensesPlace;
     if (!samePlace) {
       sensesPlace = placeOf(*word);

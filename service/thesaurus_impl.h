@@ -70,15 +70,19 @@ class Thesaurus::Impl {
   void toUtf8(std::string_view fileText, std::string* out) const;
 
   bool isEntry(std::string_view utf8) const;
+  // The place in the index of the exact entry `utf8`, when it is one.
+  std::optional<std::size_t> entryPlace(std::string_view utf8) const;
   // The meanings of the exact entry `utf8`; false when it is none or unreadable.
   bool meanings(std::string_view utf8, std::vector<Meaning>* meanings) const;
   // Shows `visit` (called as bool(const RawMeaning&)) each meaning of the exact entry
   // `utf8` as the file has it, until it returns false; false when `utf8` is no entry or
   // unreadable. With `briefs`, fills it first as briefs() does, from the same search of
-  // the index. A template, so that the rewrite's reader, called for every meaning line
-  // of every new entry, is no function object of its own.
+  // the index; with `place`, entryPlace(utf8) found before, that search is mostly spared.
+  // A template, so that the rewrite's reader, called for every meaning line of every new
+  // entry, is no function object of its own.
   template <typename Visit>
-  bool visitMeanings(std::string_view utf8, Visit visit, std::vector<SenseBrief>* briefs = nullptr) const;
+  bool visitMeanings(std::string_view utf8, Visit visit, std::vector<SenseBrief>* briefs = nullptr,
+                     std::optional<std::size_t> place = std::nullopt) const;
 
   // What each meaning line of the exact entry `utf8` means, from the senses file; false,
   // with `*senses` empty, when there is none or the entry has no block there.
@@ -107,8 +111,8 @@ class Thesaurus::Impl {
   void openForms(const ThesaurusOptions& options);
   void openSenses(const ThesaurusOptions& options, const ThesaurusFile& dataFile);
   // The place in the index of the entry visitMeanings() reads for `utf8`, -1 for none,
-  // with `*briefs` filled as it says.
-  int placeToVisit(std::string_view utf8, std::vector<SenseBrief>* briefs) const;
+  // with `*briefs` filled as it says; `known` is its `place`.
+  int placeToVisit(std::string_view utf8, std::vector<SenseBrief>* briefs, std::optional<std::size_t> known) const;
   // The place in the index of `fileWord` (file's character set), when it is an entry.
   std::optional<std::size_t> placeOf(std::string_view fileWord) const;
   // The place in the index of the entry the core's Lookup reads for `fileWord`; -1 when
@@ -144,10 +148,11 @@ class Thesaurus::Impl {
 };
 
 template <typename Visit>
-bool Thesaurus::Impl::visitMeanings(std::string_view utf8, Visit visit, std::vector<SenseBrief>* briefs) const {
-  int place = placeToVisit(utf8, briefs);
-  if (place < 0) return false;
-  EntryReader reader(*wordvane_, place);
+bool Thesaurus::Impl::visitMeanings(std::string_view utf8, Visit visit, std::vector<SenseBrief>* briefs,
+                                    std::optional<std::size_t> place) const {
+  int visited = placeToVisit(utf8, briefs, place);
+  if (visited < 0) return false;
+  EntryReader reader(*wordvane_, visited);
   if (reader.count() == 0) return false;
   MeaningLine line;
   for (int i = 0; i < reader.count(); ++i) {

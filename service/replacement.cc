@@ -538,9 +538,11 @@ std::string_view possessiveEnding(std::string_view word) {
 void candidatesInText(const Chooser& chooser, const StopWords& stopWords, std::string_view word,
                       std::string_view ending, Candidates* candidates,
                       std::optional<WordClass> wordClass, std::string_view tag) {
-  candidates->clear();
   std::string_view stem = word.substr(0, word.size() - ending.size());
-  if (stopWords.contains(word) || (!ending.empty() && stopWords.contains(stem))) return;
+  if (stopWords.contains(word) || (!ending.empty() && stopWords.contains(stem))) {
+    candidates->clear();
+    return;
+  }
   // A possessive whose whole is no entry is replaced through its stem.
   chooser.candidatesOf(word, candidates, ending.empty(), wordClass, tag);
   if (candidates->empty() && !ending.empty()) {

@@ -13,6 +13,7 @@
 #include "core/line_reader.h"
 #include "runtime/culture.h"
 #include "service/byte_loads.h"
+#include "service/letters.h"
 #include "service/resolver.h"
 #include "service/text_file.h"
 #include "service/thesaurus_file.h"
@@ -110,11 +111,26 @@ std::string stopListIn(const std::string& folder, const std::string& language) {
   return "";
 }
 
+// Shows `each` the bytes of `text` as numbers of eight that cover them all, some bytes
+// more than once and the lanes left over zero: enough for a test of whether any byte is
+// of a kind, without a loop over the bytes of the end.
+template <typename Each>
+void forEachEight(std::string_view text, Each each) {
+  const char* p = text.data();
+  std::size_t size = text.size();
+  if (size >= 8) {
+    for (std::size_t i = 0; i + 8 <= size; i += 8) each(loadLittleEndian<8>(p + i));
+    if (size % 8 != 0) each(loadLittleEndian<8>(p + size - 8));
+  } else if (size >= 4) {
+    each(loadLittleEndian<4>(p) | loadLittleEndian<4>(p + size - 4) << 32);
+  } else if (size > 0) {
+    each(loadLittleEndian<1>(p) | loadLittleEndian<1>(p + size / 2) << 8 | loadLittleEndian<1>(p + size - 1) << 16);
+  }
+}
+
 bool isAscii(std::string_view text) {
   std::uint64_t bits = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) bits |= loadLittleEndian<8>(text.data() + i);
-  for (; i < text.size(); ++i) bits |= static_cast<unsigned char>(text[i]);
+  forEachEight(text, [&bits](std::uint64_t eight) { bits |= eight; });
   return (bits & kByteHighBits) == 0;
 }
 
@@ -162,10 +178,16 @@ std::string lowerUtf8(std::string_view word) {
 }
 
 std::string_view lowerUtf8(std::string_view word, std::string* buffer) {
-  // ASCII without capitals is its own lower case in every locale.
-  bool ascii = isAscii(word);
-  bool capitals = std::any_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-  if (ascii && !capitals) return word;
+  // ASCII without capitals is its own lower case in every locale. A capital is a letter
+  // whose bit 5 is clear; shifted by two it lies under its byte's bit 7.
+  std::uint64_t bits = 0;
+  std::uint64_t capitals = 0;
+  forEachEight(word, [&bits, &capitals](std::uint64_t eight) {
+    bits |= eight;
+    capitals |= asciiLetterBits(eight) & ~(eight << 2);
+  });
+  bool ascii = (bits & kByteHighBits) == 0;
+  if (ascii && capitals == 0) return word;
   const Culture& culture = currentCulture();
   String lower = culture.toLower(ascii ? String(word.begin(), word.end()) : utf8ToWide(word));
   if (std::all_of(lower.begin(), lower.end(), [](wchar_t c) { return c < 0x80; })) {

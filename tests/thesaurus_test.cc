@@ -163,6 +163,26 @@ TEST(Thesaurus, SplitsTheNoteAtTheLastOpening) {
   }
 }
 
+// Words are told ASCII and free of capitals eight bytes at a time, the last few by
+// overlapping loads: a capital is seen wherever it stands in a word of any length, and
+// a word without one is given back as it is.
+TEST(LowerUtf8, SeesACapitalAnywhereInAWordOfAnyLength) {
+  for (std::size_t size = 1; size <= 20; ++size) {
+    std::string word(size, 'z');
+    std::string buffer;
+    EXPECT_EQ(lowerUtf8(word, &buffer).data(), word.data()) << size;
+    for (std::size_t at = 0; at < size; ++at) {
+      SCOPED_TRACE(std::to_string(size) + " bytes, a capital at " + std::to_string(at));
+      std::string capital = word;
+      capital[at] = 'Q';
+      std::string expected = word;
+      expected[at] = 'q';
+      EXPECT_EQ(lowerUtf8(capital), expected);
+      EXPECT_EQ(lowerUtf8(capital, &buffer), expected);
+    }
+  }
+}
+
 TEST(Thesaurus, ErrorsNameTheFileAndTheReason) {
   TempDir dir;
   std::string negative = dir.write("neg.idx", "UTF-8\n-1\n");

@@ -4,7 +4,6 @@
 #define QUORLEX_SERVICE_THESAURUS_IMPL_H_
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -158,7 +157,10 @@ bool Thesaurus::Impl::visitMeanings(std::string_view utf8, Visit visit, std::vec
   for (int i = 0; i < reader.count(); ++i) {
     // A meaning line the data file ended before has nothing to show.
     if (!reader.next(&line)) continue;
-    bool glossHasLabel = glossFitsLabel(line.label.size(), line.synonyms.substr(0, line.synonyms.find('|')).size());
+    // The first synonym is no longer than them all: most lines are told without its end.
+    bool glossHasLabel =
+        glossFitsLabel(line.label.size(), line.synonyms.size()) ||
+        glossFitsLabel(line.label.size(), line.synonyms.substr(0, line.synonyms.find('|')).size());
     RawMeaning meaning{glossHasLabel ? line.label : std::string_view(), line.synonyms,
                        static_cast<std::size_t>(i), glossHasLabel};
     if (!visit(meaning)) break;

@@ -58,17 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (input.remaining_bytes() > 0 && !session.exited()) {
     std::size_t piece = input.ConsumeIntegralInRange<std::size_t>(1, 512);
     reader.feed(input.ConsumeBytesAsString(piece), &frames);
-    std::vector<std::string> batch;
-    for (quorlex::lsp::Frame& frame : frames) {
-      if (frame.ok) {
-        batch.push_back(std::move(frame.text));
-        continue;
-      }
-      checkAnswers({session.frameError(frame.text)});
-    }
-    checkAnswers(session.handleBatch(batch));
-    frames.clear();
+    checkAnswers(quorlex::lsp::answerFrames(&session, &frames));
   }
-  reader.finish(&frames);
+  if (!session.exited()) {
+    reader.finish(&frames);
+    checkAnswers(quorlex::lsp::answerFrames(&session, &frames));
+  }
   return 0;
 }

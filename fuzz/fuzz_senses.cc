@@ -1,16 +1,19 @@
 // The senses file: a fixed pair of three entries and a fuzzed senses file beside it,
-// whose header is either the input's own or the one that matches the pair, followed by
-// the input's offsets and blocks. Opening refuses it or not; every entry is then looked
-// up, and a meaning has senses only when its entry's block was read whole.
+// whose header is either the input's own or the one that matches the pair up to its
+// briefs' size, followed by the input's (that size, the briefs, offsets and blocks).
+// Opening refuses it or not; every entry is then looked up, and a meaning has senses
+// only when its entry's block was read whole, and its briefs are read.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "service/sense_file.h"
 #include "service/thesaurus.h"
+#include "service/thesaurus_impl.h"
 
 namespace {
 
@@ -34,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quorlex::SenseFileWriter writer;
     for (const char* word : kWords) writer.add(quorlex::SenseEntry{word, 0, {}});
     std::string text = writer.text(sizeof kData - 1);
-    return text.substr(0, text.find('\n', text.find('\n') + 1) + 1);
+    return text.substr(0, text.find(" briefs ") + 8);
   }();
   std::string text = input.ConsumeBool() ? matchingHeader : "";
   text += input.ConsumeRemainingBytesAsString();
@@ -47,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char* word : kWords) {
       std::vector<quorlex::Entry> found = th.lookup(word);
       QUORLEX_FUZZ_CHECK(found.size() == 1);
+      std::vector<quorlex::SenseBrief> briefs;
+      th.impl().briefs(word, &briefs);
+      for (const quorlex::SenseBrief& brief : briefs) QUORLEX_FUZZ_CHECK(brief.usage.find('\n') == std::string_view::npos);
       for (const quorlex::Meaning& meaning : found[0].meanings) {
         for (const std::string& example : meaning.examples) {
           QUORLEX_FUZZ_CHECK(example.find('\t') == std::string::npos && example.find('\n') == std::string::npos);

@@ -150,16 +150,34 @@ void FrameReader::resynchronise(std::size_t atLeast) {
   buffer_.erase(0, std::max(atLeast, buffer_.size() - keep));
 }
 
+std::vector<std::string> answerFrames(Session* session, std::vector<Frame>* frames) {
+  std::vector<std::string> answers;
+  std::vector<std::string> batch;
+  auto answerBatch = [&] {
+    for (std::string& message : session->handleBatch(batch)) answers.push_back(std::move(message));
+    batch.clear();
+  };
+  for (Frame& taken : *frames) {
+    if (taken.ok) {
+      batch.push_back(std::move(taken.text));
+      continue;
+    }
+    answerBatch();
+    answers.push_back(session->frameError(taken.text));
+  }
+  answerBatch();
+  frames->clear();
+  return answers;
+}
+
 int serve(Session* session, int in, int out) {
   FrameReader reader;
   std::vector<Frame> frames;
-  std::vector<std::string> batch;
   char chunk[1 << 16];
   bool ended = false;
   while (!ended && !session->exited()) {
     ssize_t got = ::read(in, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
-    frames.clear();
     if (got <= 0) {
       reader.finish(&frames);
       ended = true;
@@ -167,19 +185,7 @@ int serve(Session* session, int in, int out) {
       reader.feed(std::string_view(chunk, static_cast<std::size_t>(got)), &frames);
     }
     std::string written;
-    auto answer = [&] {
-      for (const std::string& message : session->handleBatch(batch)) written += frame(message);
-      batch.clear();
-    };
-    for (Frame& taken : frames) {
-      if (taken.ok) {
-        batch.push_back(std::move(taken.text));
-        continue;
-      }
-      answer();
-      written += frame(session->frameError(taken.text));
-    }
-    answer();
+    for (const std::string& message : answerFrames(session, &frames)) written += frame(message);
     if (!writeAll(out, written)) return 1;
   }
   return session->exitCode();

@@ -53,9 +53,13 @@ class FrameReader {
 // `message` with its header block.
 std::string frame(std::string_view message);
 
-// Reads frames from `in` and answers them on `out` through `session` until exit or the
-// end of input (messages read together are handed over together, so that a
-// $/cancelRequest can reach a request waiting with it). Returns the exit status:
+// The answers of `session` to `*frames`, which it empties, in order: the messages read
+// together handed over together (so that a $/cancelRequest can reach a request waiting
+// with it), a refused frame answered where it stands.
+std::vector<std::string> answerFrames(Session* session, std::vector<Frame>* frames);
+
+// Reads frames from `in` and answers them on `out` through `session` (answerFrames, for
+// what each read completes) until exit or the end of input. Returns the exit status:
 // session.exitCode(), or 1 when `out` cannot be written.
 int serve(Session* session, int in, int out);
 

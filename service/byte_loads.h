@@ -27,6 +27,14 @@ std::uint64_t loadLittleEndian(const char* p) {
   return value;
 }
 
+// Writes `value` to the eight bytes at `p` as loadLittleEndian<8> reads them.
+inline void storeLittleEndian(char* p, std::uint64_t value) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  value = __builtin_bswap64(value);
+#endif
+  std::memcpy(p, &value, sizeof value);
+}
+
 }  // namespace quorlex
 
 #endif  // QUORLEX_SERVICE_BYTE_LOADS_H_

@@ -44,6 +44,14 @@ bool partOfKey(std::string_view key, std::string_view* lemma, SenseCounts::Part*
 
 }  // namespace
 
+bool readSenseCountLine(std::string_view line, SenseCountLine* read) {
+  std::size_t first = line.find(' ');
+  std::size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
+  return second != std::string_view::npos && partOfKey(line.substr(0, first), &read->lemma, &read->part) &&
+         parseDecimal(line.substr(first + 1, second - first - 1), &read->number) && read->number != 0 &&
+         parseDecimal(line.substr(second + 1), &read->count);
+}
+
 SenseCounts SenseCounts::readFile(const std::string& path) {
   std::string text = readTextFile(path);
   SenseCounts result;
@@ -51,27 +59,20 @@ SenseCounts SenseCounts::readFile(const std::string& path) {
   forEachLine(text, [&](std::string_view line) {
     ++lineNumber;
     if (line.empty()) return;
-    std::size_t first = line.find(' ');
-    std::size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
-    std::string_view lemma;
-    Part part{};
-    std::uint64_t number = 0;
-    std::uint64_t count = 0;
-    if (second == std::string_view::npos || !partOfKey(line.substr(0, first), &lemma, &part) ||
-        !parseDecimal(line.substr(first + 1, second - first - 1), &number) || number == 0 ||
-        !parseDecimal(line.substr(second + 1), &count)) {
+    SenseCountLine read;
+    if (!readSenseCountLine(line, &read)) {
       throw ThesaurusError(ThesaurusError::Kind::kFormat, path + ":" + std::to_string(lineNumber),
                            "not a sense count line (KEY NUMBER COUNT)");
     }
     // No index line holds that many senses (WordNet's longest has 75): a number past
     // it names nothing, and would only cost memory.
     constexpr std::uint64_t kMostSenses = 1000;
-    if (number > kMostSenses) return;
-    std::vector<std::uint32_t>& senses = result.counts_[keyOf(lemma, part)];
-    if (senses.size() < number) senses.resize(static_cast<std::size_t>(number));
-    std::uint32_t& total = senses[static_cast<std::size_t>(number - 1)];
+    if (read.number > kMostSenses) return;
+    std::vector<std::uint32_t>& senses = result.counts_[keyOf(read.lemma, read.part)];
+    if (senses.size() < read.number) senses.resize(static_cast<std::size_t>(read.number));
+    std::uint32_t& total = senses[static_cast<std::size_t>(read.number - 1)];
     constexpr std::uint64_t kMost = std::numeric_limits<std::uint32_t>::max();
-    total = static_cast<std::uint32_t>(std::min<std::uint64_t>(total + count, kMost));
+    total = static_cast<std::uint32_t>(std::min<std::uint64_t>(total + read.count, kMost));
   });
   return result;
 }

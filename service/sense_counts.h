@@ -16,13 +16,24 @@
 
 namespace quorlex {
 
+// One line of a cntlist.rev, "KEY NUMBER COUNT": the lemma and part of speech of its sense
+// key "lemma%T:..." (T: 1 noun, 2 verb, 3 or 5 adjective, 4 adverb), the sense's place in
+// that part's index line of the lemma, and its count.
+struct SenseCountLine {
+  std::string_view lemma;
+  IrregularForms::Part part{};
+  std::uint64_t number = 0;
+  std::uint64_t count = 0;
+};
+
+// False when `line` is not such a line (NUMBER 0 included).
+bool readSenseCountLine(std::string_view line, SenseCountLine* read);
+
 class SenseCounts {
  public:
   using Part = IrregularForms::Part;
 
-  // Reads a cntlist.rev: lines "KEY NUMBER COUNT", KEY a sense key "lemma%T:..." whose
-  // T (1 noun, 2 verb, 3 or 5 adjective, 4 adverb) gives the part of speech, NUMBER the
-  // sense's place in that part's index line of the lemma. The number decides which
+  // Reads a cntlist.rev, lines as SenseCountLine reads them. The number decides which
   // sense a count belongs to, even where the key would name another; counts of one
   // sense on several lines add up. Throws ThesaurusError: kNotFound when the file is
   // missing, kFormat ("PATH:LINE: ...") when a line is none of these.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "service/byte_loads.h"
 #include "service/text_file.h"
 #include "service/thesaurus.h"
 #include "service/thesaurus_file.h"
@@ -17,9 +18,14 @@ namespace quorlex {
 
 namespace {
 
-constexpr std::string_view kFirstLine = "# quorlex senses 1";
+constexpr std::string_view kFirstLine = "# quorlex senses 2";
+// What the first line of every version starts with.
+constexpr std::string_view kFormatName = "# quorlex senses ";
 constexpr std::size_t kOffsetDigits = 10;
 constexpr std::size_t kOffsetLine = kOffsetDigits + 1;
+// One start of every kEntriesPerStart entries' briefs is kept: walking from it to the
+// others costs a few steps and saves the memory of a start each.
+constexpr std::size_t kEntriesPerStart = 8;
 // The longest header line the reader looks for; real ones are under 80 bytes.
 constexpr std::size_t kHeaderReadSize = 256;
 
@@ -35,6 +41,26 @@ std::string clean(std::string_view text, char bar) {
 std::string offsetLine(std::uint64_t offset) {
   std::string digits = std::to_string(offset);
   return std::string(kOffsetDigits - std::min(kOffsetDigits, digits.size()), '0') + digits + "\n";
+}
+
+// The offset a row of the table gives, its ten digits before an LF; false when it is
+// damaged. Opening reads a row an entry, so the first eight digits are read at once:
+// each pair of digits, then of pairs, then of fours made one number.
+bool parseOffsetRow(const char* row, std::uint64_t* offset) {
+  constexpr std::uint64_t kHighHalves = 0xf0 * kEachByte;
+  std::uint64_t bytes = loadLittleEndian<8>(row);
+  bool whole = (bytes & kHighHalves) == 0x30 * kEachByte && ((bytes + 6 * kEachByte) & kHighHalves) == 0x30 * kEachByte;
+  std::uint64_t value = bytes - 0x30 * kEachByte;
+  value = (value * 10 + (value >> 8)) & 0x00ff00ff00ff00ffu;
+  value = (value * 100 + (value >> 16)) & 0x0000ffff0000ffffu;
+  value = (value * 10000 + (value >> 32)) & 0xffffffffu;
+  for (std::size_t k = 8; k < kOffsetDigits; ++k) {
+    auto digit = static_cast<unsigned char>(row[k] - '0');
+    whole &= digit <= 9;
+    value = value * 10 + digit;
+  }
+  *offset = value;
+  return whole && row[kOffsetDigits] == '\n';
 }
 
 bool parseHex(std::string_view text, std::uint64_t* value) {
@@ -54,6 +80,26 @@ std::string hex(std::uint64_t value) {
   std::string text(16, '0');
   for (int i = 15; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = kDigits[value & 15];
   return text;
+}
+
+void appendVarint(std::uint64_t value, std::string* out) {
+  for (; value >= 0x80; value >>= 7) out->push_back(static_cast<char>((value & 0x7f) | 0x80));
+  out->push_back(static_cast<char>(value));
+}
+
+// Reads the varint at `*at` into `*value`, moving `*at` past it; false when it runs to
+// `end` or holds more than 35 bits (the most a record's number needs).
+bool readVarint(const char** at, const char* end, std::uint64_t* value) {
+  std::uint64_t result = 0;
+  for (int shift = 0; shift < 35 && *at < end; shift += 7) {
+    auto byte = static_cast<unsigned char>(*(*at)++);
+    result |= static_cast<std::uint64_t>(byte & 0x7f) << shift;
+    if (byte < 0x80) {
+      *value = result;
+      return true;
+    }
+  }
+  return false;
 }
 
 // The TAB-separated fields of a line.
@@ -129,16 +175,26 @@ void SenseFileWriter::add(const SenseEntry& entry) {
       .append("\t")
       .append(std::to_string(entry.senses.size()))
       .append("\n");
+  std::string records;  // the entry's, after their size
   for (const SenseText& sense : entry.senses) {
-    blocks_.append(std::to_string(sense.count)).append("\t");
+    std::string usage;
     for (std::size_t k = 0; k < sense.usage.size(); ++k) {
-      if (k > 0) blocks_.append("|");
-      blocks_.append(clean(sense.usage[k], '/'));
+      if (k > 0) usage.append("|");
+      usage.append(clean(sense.usage[k], '/'));
     }
+    appendVarint(std::uint64_t{sense.count} << 1 | (usage.empty() ? 0 : 1), &records);
+    if (!usage.empty()) {
+      auto [place, isNew] = usagePlaces_.try_emplace(usage, usagePlaces_.size());
+      if (isNew) usageLines_.append(usage).append("\n");
+      appendVarint(place->second, &records);
+    }
+    blocks_.append(std::to_string(sense.count)).append("\t").append(usage);
     blocks_.append("\t").append(clean(sense.definition, '|'));
     for (const std::string& example : sense.examples) blocks_.append("\t").append(clean(example, '|'));
     blocks_.append("\n");
   }
+  appendVarint(records.size(), &records_);
+  records_.append(records);
 }
 
 std::string SenseFileWriter::text(std::uint64_t dataSize) const {
@@ -149,11 +205,13 @@ std::string SenseFileWriter::text(std::uint64_t dataSize) const {
       .append(std::to_string(dataSize))
       .append(" words ")
       .append(hex(hash_.value()))
+      .append(" briefs ")
+      .append(std::to_string(usageLines_.size() + 1 + records_.size()))
       .append("\n");
-  std::uint64_t blocksStart = head.size() + offsets_.size() * kOffsetLine;
+  std::uint64_t blocksStart = head.size() + usageLines_.size() + 1 + records_.size() + offsets_.size() * kOffsetLine;
   std::string text;
   text.reserve(blocksStart + blocks_.size());
-  text.append(head);
+  text.append(head).append(usageLines_).append("\n").append(records_);
   for (std::uint64_t offset : offsets_) text.append(offsetLine(blocksStart + offset));
   text.append(blocks_);
   return text;
@@ -179,11 +237,16 @@ SenseFile::SenseFile(const std::string& path, std::size_t entryCount, const Word
     std::string_view first;
     std::string_view second;
     if (!nextLine(head, &pos, &first) || first != kFirstLine) {
+      if (first.substr(0, kFormatName.size()) == kFormatName) {
+        damaged(path, "a senses file of another version (\"" + std::string(first) + "\", where this quorlex reads \"" +
+                          std::string(kFirstLine) + "\"): make it anew with `quorlex wordnet WNDIR -o PREFIX`");
+      }
       damaged(path, "not a senses file (its first line is not \"" + std::string(kFirstLine) + "\")");
     }
     std::uint64_t entries = 0;
     std::uint64_t data = 0;
     std::uint64_t hash = 0;
+    std::uint64_t briefsSize = 0;
     std::vector<std::string_view> fields;
     if (nextLine(head, &pos, &second)) {
       for (std::size_t start = 0; start <= second.size();) {
@@ -192,9 +255,10 @@ SenseFile::SenseFile(const std::string& path, std::size_t entryCount, const Word
         start = space + 1;
       }
     }
-    if (fields.size() != 6 || fields[0] != "entries" || !parseDecimal(fields[1], &entries) || fields[2] != "data" ||
-        !parseDecimal(fields[3], &data) || fields[4] != "words" || !parseHex(fields[5], &hash)) {
-      damaged(path, "its second line is not \"entries N data BYTES words HASH\"");
+    if (fields.size() != 8 || fields[0] != "entries" || !parseDecimal(fields[1], &entries) || fields[2] != "data" ||
+        !parseDecimal(fields[3], &data) || fields[4] != "words" || !parseHex(fields[5], &hash) ||
+        fields[6] != "briefs" || !parseDecimal(fields[7], &briefsSize)) {
+      damaged(path, "its second line is not \"entries N data BYTES words HASH briefs SIZE\"");
     }
     if (entries != entryCount) {
       damaged(path, "made for a thesaurus of " + std::to_string(entries) + " entries, not " +
@@ -206,10 +270,12 @@ SenseFile::SenseFile(const std::string& path, std::size_t entryCount, const Word
     WordsHash words;
     for (std::size_t i = 0; i < entryCount; ++i) words.add(wordAt(i));
     if (words.value() != hash) damaged(path, "made for a thesaurus of other words");
+    if (fileSize_ > UINT32_MAX) damaged(path, "4 GiB or more, larger than a senses file may be");
+    readBriefs(pos, briefsSize, entryCount);
 
     // The offsets, checked once here so that a read never follows a damaged one, and
     // held, so that a read takes one pread, not two.
-    std::uint64_t tableStart = pos;
+    std::uint64_t tableStart = pos + briefsSize;
     std::uint64_t blocksStart = tableStart + entryCount * kOffsetLine;
     blockStarts_.reserve(entryCount);
     std::uint64_t previous = blocksStart;
@@ -222,20 +288,58 @@ SenseFile::SenseFile(const std::string& path, std::size_t entryCount, const Word
       }
       for (std::size_t k = 0; k < count; ++k) {
         std::uint64_t offset = 0;
-        std::string_view row(rows.data() + k * kOffsetLine, kOffsetLine);
         bool isFirst = i + k == 0;
-        if (row.back() != '\n' || !parseDecimal(row.substr(0, kOffsetDigits), &offset) ||
+        if (!parseOffsetRow(rows.data() + k * kOffsetLine, &offset) ||
             (isFirst ? offset != blocksStart : offset <= previous) || offset >= fileSize_) {
           damaged(path, "offset " + std::to_string(i + k + 1) + " is damaged");
         }
         previous = offset;
-        blockStarts_.push_back(offset);
+        blockStarts_.push_back(static_cast<std::uint32_t>(offset));
       }
     }
   } catch (...) {
     close(fd_);
     throw;
   }
+}
+
+void SenseFile::readBriefs(std::uint64_t offset, std::uint64_t size, std::size_t entryCount) {
+  std::string section;
+  if (size > fileSize_ - offset || !readAt(offset, static_cast<std::size_t>(size), &section) ||
+      section.size() != size) {
+    damaged(path_, "the file ends inside its briefs");
+  }
+  std::size_t pos = 0;
+  for (std::string_view line;;) {
+    if (!nextLine(section, &pos, &line)) damaged(path_, "its briefs' usage labels have no end (an empty line)");
+    if (line.empty()) break;
+    usages_.emplace_back(line);
+  }
+  // Each record is checked here, so that briefs() reads them without a check.
+  briefStarts_.reserve(entryCount / kEntriesPerStart + 1);
+  const char* at = section.data() + pos;
+  const char* end = section.data() + section.size();
+  for (std::size_t i = 0; i < entryCount; ++i) {
+    if (i % kEntriesPerStart == 0) briefStarts_.push_back(static_cast<std::uint32_t>(at - section.data()));
+    // Most entries are two bytes: the size 1 of one meaning line, of a COUNT under 64 and
+    // no USAGE.
+    if (end - at >= 2 && at[0] == 1 && (static_cast<unsigned char>(at[1]) & 0x81) == 0) {
+      at += 2;
+      continue;
+    }
+    std::uint64_t bytes = 0;
+    bool whole = readVarint(&at, end, &bytes) && bytes <= static_cast<std::uint64_t>(end - at);
+    const char* entryEnd = whole ? at + bytes : at;
+    while (whole && at < entryEnd) {
+      std::uint64_t head = 0;
+      std::uint64_t place = 0;
+      whole = readVarint(&at, entryEnd, &head) && head >> 1 <= UINT32_MAX &&
+              ((head & 1) == 0 || (readVarint(&at, entryEnd, &place) && place < usages_.size()));
+    }
+    if (!whole) damaged(path_, "the briefs of entry " + std::to_string(i + 1) + " are damaged");
+  }
+  if (at != end) damaged(path_, "its briefs run on past its " + std::to_string(entryCount) + " entries");
+  records_ = std::move(section);
 }
 
 SenseFile::~SenseFile() {
@@ -246,7 +350,10 @@ SenseFile::SenseFile(SenseFile&& other) noexcept
     : path_(std::move(other.path_)),
       fd_(std::exchange(other.fd_, -1)),
       blockStarts_(std::move(other.blockStarts_)),
-      fileSize_(other.fileSize_) {}
+      fileSize_(other.fileSize_),
+      usages_(std::move(other.usages_)),
+      records_(std::move(other.records_)),
+      briefStarts_(std::move(other.briefStarts_)) {}
 
 SenseFile& SenseFile::operator=(SenseFile&& other) noexcept {
   if (this != &other) {
@@ -255,6 +362,9 @@ SenseFile& SenseFile::operator=(SenseFile&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     blockStarts_ = std::move(other.blockStarts_);
     fileSize_ = other.fileSize_;
+    usages_ = std::move(other.usages_);
+    records_ = std::move(other.records_);
+    briefStarts_ = std::move(other.briefStarts_);
   }
   return *this;
 }
@@ -330,18 +440,29 @@ bool SenseFile::read(std::size_t i, std::string_view word, SenseEntry* entry) co
   return false;
 }
 
-bool SenseFile::briefs(std::size_t i, std::string_view word, std::vector<SenseBrief>* briefs) const {
+bool SenseFile::briefs(std::size_t i, std::vector<SenseBrief>* briefs) const {
   briefs->clear();
-  BlockBuffer buffer;
-  std::string_view block;
-  if (!readBlock(i, &buffer, &block)) return false;
-  std::uint64_t total = 0;
-  bool parsed = parseBlock(block, word, &total, [briefs](std::uint32_t count, std::string_view usage, std::string_view) {
-    briefs->push_back(SenseBrief{count, std::string(usage)});
-    return true;
-  });
-  if (!parsed) briefs->clear();
-  return parsed;
+  if (i >= blockStarts_.size()) return false;
+  const char* at = records_.data() + briefStarts_[i / kEntriesPerStart];
+  const char* end = records_.data() + records_.size();
+  // Checked at opening: every varint is whole, every place in usages_. The entries
+  // before i since the start kept are passed over.
+  std::uint64_t bytes = 0;
+  for (std::size_t passed = i % kEntriesPerStart; passed > 0; --passed) {
+    readVarint(&at, end, &bytes);
+    at += bytes;
+  }
+  readVarint(&at, end, &bytes);
+  for (const char* entryEnd = at + bytes; at < entryEnd;) {
+    std::uint64_t head = 0;
+    std::uint64_t place = 0;
+    readVarint(&at, entryEnd, &head);
+    bool hasUsage = (head & 1) != 0;
+    if (hasUsage) readVarint(&at, entryEnd, &place);
+    briefs->push_back(SenseBrief{static_cast<std::uint32_t>(head >> 1),
+                                 hasUsage ? std::string_view(usages_[place]) : std::string_view()});
+  }
+  return true;
 }
 
 std::uint64_t SenseFile::total(std::size_t i, std::string_view word) const {

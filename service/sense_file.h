@@ -1,12 +1,16 @@
 // The senses file: what each meaning of a thesaurus means, beside the pair as
 // PREFIX.senses (`quorlex wordnet` writes one for the English thesaurus). Thesaurus
 // reads it entry by entry with positioned reads, as the data file is read; opening it
-// holds only the blocks' offsets in memory (8 bytes an entry).
+// holds the blocks' offsets (4 bytes an entry) and the briefs section in memory, so that
+// a choice of meaning (briefs()) reads nothing.
 //
-// The format (UTF-8, LF line ends):
+// The format (UTF-8 but for the briefs' records, LF line ends):
 //
-//   # quorlex senses 1
-//   entries N data BYTES words HASH
+//   # quorlex senses 2
+//   entries N data BYTES words HASH briefs SIZE
+//   USAGE                        the briefs section, SIZE bytes: each distinct USAGE once,
+//   (an empty line)              in the order of first use, then the records, N of them
+//   RECORDS                      in the index's order
 //   OFFSET                       N lines of ten digits: entry i's block, from the file's start
 //   WORD<TAB>TOTAL<TAB>M         a block per index entry, in the index's order
 //   COUNT<TAB>USAGE<TAB>DEFINITION[<TAB>EXAMPLE]...   M lines, one per meaning line of WORD
@@ -16,6 +20,10 @@
 // file made for another pair is refused. TOTAL is the word's tag count (every sense of
 // it in WordNet's sense-tagged corpus), COUNT the meaning's; USAGE its usage labels
 // ("slang", "trade name") separated by '|', empty for none. No text holds a TAB or an LF.
+// An entry's record is its size in bytes after this number, then for each meaning line
+// COUNT * 2 + (1 if USAGE is not empty) and, if it is not, USAGE's place in the
+// section's list (from 0); each number a varint: seven bits a byte, the lowest first,
+// the high bit on every byte but the last. A file of 4 GiB or more is refused.
 #ifndef QUORLEX_SERVICE_SENSE_FILE_H_
 #define QUORLEX_SERVICE_SENSE_FILE_H_
 
@@ -23,6 +31,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace quorlex {
@@ -38,7 +47,7 @@ struct SenseText {
 // What a choice of meaning needs of one meaning line: how common it is and its register.
 struct SenseBrief {
   std::uint32_t count = 0;
-  std::string usage;  // the USAGE field: its labels separated by '|'
+  std::string_view usage;  // the USAGE field: its labels separated by '|'
 };
 
 // The senses of one entry, a SenseText for each of its meaning lines in the data file's order.
@@ -69,6 +78,9 @@ class SenseFileWriter {
  private:
   std::vector<std::uint64_t> offsets_;  // each block's, from the first block's start
   std::string blocks_;
+  std::unordered_map<std::string, std::size_t> usagePlaces_;  // each USAGE's place in usageLines_
+  std::string usageLines_;  // the distinct USAGE texts, a line each
+  std::string records_;     // the briefs section's records
   WordsHash hash_;
 };
 
@@ -95,8 +107,9 @@ class SenseFile {
   // Safe to call from several threads at once.
   bool read(std::size_t i, std::string_view word, SenseEntry* entry) const;
   // The COUNT and USAGE of each of entry `i`'s meaning lines, for a reader that needs no
-  // definitions: false and empty as read() is.
-  bool briefs(std::size_t i, std::string_view word, std::vector<SenseBrief>* briefs) const;
+  // definitions, from memory: false and empty when there is no entry i. Each USAGE is
+  // valid while the file is open. Safe to call from several threads at once.
+  bool briefs(std::size_t i, std::vector<SenseBrief>* briefs) const;
   // Entry `i`'s TOTAL, read from its block's first line alone (completions rank many
   // entries by it); 0 when that line cannot be read, is damaged or names another word.
   // Safe to call from several threads at once.
@@ -120,10 +133,18 @@ class SenseFile {
   // entry i or it cannot be read whole.
   bool readBlock(std::size_t i, BlockBuffer* buffer, std::string_view* block) const;
 
+  // Reads the briefs section, `size` bytes at `offset`, into usages_, briefStarts_ and
+  // records_, checking each record; throws kFormat when it is damaged.
+  void readBriefs(std::uint64_t offset, std::uint64_t size, std::size_t entryCount);
+
   std::string path_;
   int fd_ = -1;
-  std::vector<std::uint64_t> blockStarts_;  // entry i's block from the file's start, checked in order
+  std::vector<std::uint32_t> blockStarts_;  // entry i's block from the file's start, checked in order
   std::uint64_t fileSize_ = 0;
+  std::vector<std::string> usages_;  // the distinct USAGE texts, by place
+  std::string records_;  // the briefs section, its records checked
+  // Where in records_ the record of every kEntriesPerStart-th entry starts, from entry 0.
+  std::vector<std::uint32_t> briefStarts_;
 };
 
 }  // namespace quorlex

@@ -10,6 +10,7 @@
 #include "runtime/charset.h"
 #include "service/byte_loads.h"
 #include "service/letters.h"
+#include "service/sense_counts.h"
 #include "service/thesaurus.h"
 #include "service/thesaurus_file.h"
 
@@ -618,24 +619,18 @@ class WordNetParts {
   // Far more pointer kinds than WordNet has: a line that claims more is damaged.
   static constexpr int kMostPointers = 58;
 
-  // "lemma%ss_type:lex_filenum:lex_id:head_word:head_id sense_number tag_cnt"; ss_type
-  // 1 noun, 2 verb, 3 adjective, 4 adverb, 5 adjective satellite.
+  // A cntlist.rev line: its count weighs in its lemma's part.
   void addSenseCount(std::string_view line) {
-    std::size_t percent = line.find('%');
-    std::size_t space = line.find(' ');
-    std::size_t last = line.rfind(' ');
-    float count = 0;
-    if (percent == std::string_view::npos || percent + 1 >= line.size() ||
-        space == std::string_view::npos || space == last ||
-        !parseNumber(line.substr(last + 1), &count)) {
-      return;
-    }
-    static const Part kTypes[] = {kNounPart, kVerbPart, kAdjectivePart, kAdverbPart,
-                                  kAdjectivePart};
-    int type = line[percent + 1] - '1';
-    if (type < 0 || type > 4) return;
-    std::uint32_t record = lemmas_.find(line.substr(0, percent));
-    if (record != WordTable::kAbsent) (*lemmas_.payload<Weights>(record))[kTypes[type]] += count;
+    SenseCountLine read;
+    if (!readSenseCountLine(line, &read)) return;
+    std::uint32_t record = lemmas_.find(read.lemma);
+    if (record == WordTable::kAbsent) return;
+    static_assert(static_cast<int>(IrregularForms::Part::kNoun) == kNounPart &&
+                      static_cast<int>(IrregularForms::Part::kVerb) == kVerbPart &&
+                      static_cast<int>(IrregularForms::Part::kAdjective) == kAdjectivePart &&
+                      static_cast<int>(IrregularForms::Part::kAdverb) == kAdverbPart,
+                  "the two name the parts in one order");
+    (*lemmas_.payload<Weights>(record))[static_cast<int>(read.part)] += static_cast<float>(read.count);
   }
 
   // "form base [base...]": the form weighs what its bases weigh in that part.
@@ -1123,19 +1118,47 @@ class WordCache {
     return true;
   }
 
+  // The length of the key's word.
+  static std::size_t sizeOf(const Key& key) { return static_cast<std::size_t>(key.high >> 56); }
+
   // True when the key's word is of ASCII letters alone: eight bytes at a time, each
   // letter's high bit set by adding to its lower case what carries it past 'a' and not
   // past 'z' (no sum carries into the next byte).
   static bool isLetters(const Key& key) {
-    std::size_t size = static_cast<std::size_t>(key.high >> 56);
+    std::size_t size = sizeOf(key);
     std::uint64_t lowBytes = size >= 8 ? kByteHighBits : kByteHighBits & ((1ull << (8 * size)) - 1);
     std::uint64_t highBytes = size > 8 ? kByteHighBits & ((1ull << (8 * (size - 8))) - 1) : 0;
     return (asciiLetterBits(key.low) & lowBytes) == lowBytes && (asciiLetterBits(key.high) & highBytes) == highBytes;
   }
 
-  const Entry* find(const Key& key) {
+  // Where a key's slots are, whatever the table's size.
+  static std::uint64_t hashOf(const Key& key) {
+    std::uint64_t h = (key.low ^ 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
+    h ^= key.high * 0x94D049BB133111EBull;
+    return h ^ (h >> 29);
+  }
+
+  // True for a word of ASCII letters, or a single byte other than those by which a token
+  // may end a sentence ('.', '!', '?', a line end): most words and marks, told apart from
+  // the rest cheaply.
+  static bool endsNoSentence(const Key& key) {
+    if (sizeOf(key) == 1) return key.low != '.' && key.low != '!' && key.low != '?' && key.low != '\n';
+    return isLetters(key);
+  }
+
+  // Starts to load the slots find() reads for a key of `hash`, so that a find soon after
+  // waits less. Inlined, or the compiler takes the call for one without effect and drops it.
+  [[gnu::always_inline]] void prefetch(std::uint64_t hash) const {
+    if (slots_.empty()) return;
+    const Entry* pair = &slots_[pairIndex(hash)];
+    __builtin_prefetch(pair, 1);
+    __builtin_prefetch(pair + 1, 1);
+  }
+
+  // `key`'s entry, whose hashOf() is `hash`; null when the table lacks it.
+  const Entry* find(const Key& key, std::uint64_t hash) {
     if (slots_.empty()) return nullptr;
-    Entry* pair = pairOf(key);
+    Entry* pair = &slots_[pairIndex(hash)];
     for (std::size_t way = 0; way < kWays; ++way) {
       if (pair[way].key == key) {
         pair[way].used = ++clock_;
@@ -1162,16 +1185,13 @@ class WordCache {
   }
 
  private:
-  Entry* pairOf(const Key& key) {
-    std::uint64_t h = (key.low ^ 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
-    h ^= key.high * 0x94D049BB133111EBull;
-    h ^= h >> 29;
-    return &slots_[(static_cast<std::size_t>(h) & (slots_.size() / kWays - 1)) * kWays];
+  std::size_t pairIndex(std::uint64_t hash) const {
+    return (static_cast<std::size_t>(hash) & (slots_.size() / kWays - 1)) * kWays;
   }
 
   // The slot a new word takes: an empty one of its pair, else the one used less lately.
   Entry& slotFor(const Key& key) {
-    Entry* pair = pairOf(key);
+    Entry* pair = &slots_[pairIndex(hashOf(key))];
     return *std::min_element(pair, pair + kWays,
                              [](const Entry& a, const Entry& b) { return a.used < b.used; });
   }
@@ -1202,16 +1222,66 @@ class TagStream::Decoder {
       : model_(model), candidates_(new Candidate[kMostCandidates]) {}
 
   // Adds a token; true when it ends a sentence.
+  //
+  // A token that can end no sentence but at the length limit (most words and marks)
+  // waits among the next few while its cache slot is loaded: most of a token's time was
+  // the wait for that slot. Any other token takes the waiting ones first, in order, and
+  // so does the token that reaches the limit.
   bool add(std::string_view token) {
-    TokenInfo& info = tokens_[tokenCount_++];
-    info = TokenInfo{};
     WordCache::Key key;
     bool keep = WordCache::keyOf(token, &key);
+    if (!keep) {
+      while (waitingCount_ > 0) addWaiting();
+      return addNow(token, nullptr, 0);
+    }
+    std::uint64_t hash = WordCache::hashOf(key);
+    if (tokenCount_ + waitingCount_ + 1 < kMaxSentenceTokens && WordCache::endsNoSentence(key)) {
+      words_.prefetch(hash);
+      if (waitingCount_ == kMostWaiting) addWaiting();
+      waiting_[(waitingFirst_ + waitingCount_++) % kMostWaiting] = {key, hash};
+      return false;
+    }
+    while (waitingCount_ > 0) addWaiting();
+    return addNow(token, &key, hash);
+  }
+
+  bool pending() const { return tokenCount_ + waitingCount_ > 0; }
+
+  // Tags the tokens added since the last sentence into `tags`, and starts the next.
+  void decode(std::vector<TokenTag>* tags) {
+    while (waitingCount_ > 0) addWaiting();
+    decodeAdded(tags);
+  }
+
+ private:
+  // A token add() keeps waiting, by its key and the key's hash: a key holds its token's
+  // bytes, and the caller's may not outlive the call.
+  struct Waiting {
+    WordCache::Key key;
+    std::uint64_t hash;
+  };
+  static constexpr std::size_t kMostWaiting = 16;
+
+  void addWaiting() {
+    const Waiting waiting = waiting_[waitingFirst_];
+    waitingFirst_ = (waitingFirst_ + 1) % kMostWaiting;
+    --waitingCount_;
+    char bytes[sizeof waiting.key];
+    storeLittleEndian(bytes, waiting.key.low);
+    storeLittleEndian(bytes + 8, waiting.key.high);
+    addNow(std::string_view(bytes, WordCache::sizeOf(waiting.key)), &waiting.key, waiting.hash);
+  }
+
+  // Adds a token now; `key` is its key (null when it is too long to be kept), `hash` the
+  // key's hash.
+  bool addNow(std::string_view token, const WordCache::Key* key, std::uint64_t hash) {
+    TokenInfo& info = tokens_[tokenCount_++];
+    info = TokenInfo{};
     // A token the cache holds, the commonest case, costs a probe and a copy. Any token
     // is looked for, its characters unread: the cache holds nothing else its key could
     // be. A period after a word the model has with one may join it instead ("Mr."): it
     // is read anew.
-    const WordCache::Entry* cached = keep ? words_.find(key) : nullptr;
+    const WordCache::Entry* cached = key != nullptr ? words_.find(*key, hash) : nullptr;
     if (cached != nullptr && (cached->flags & WordCache::kEnds) != 0 && !previousWord_.empty()) {
       cached = nullptr;
     }
@@ -1221,16 +1291,14 @@ class TagStream::Decoder {
       followWord(token, (cached->flags & WordCache::kDotted) != 0);
       ends = (cached->flags & WordCache::kEnds) != 0;
     } else {
-      ends = addUncached(token, keep ? &key : nullptr, &info);
+      ends = addUncached(token, key, &info);
     }
     cut_ = !ends && tokenCount_ == kMaxSentenceTokens;
     return ends || cut_;
   }
 
-  bool pending() const { return tokenCount_ > 0; }
-
-  // Tags the tokens added since the last sentence into `tags`, and starts the next.
-  void decode(std::vector<TokenTag>* tags) {
+  // decode(), once no token waits.
+  void decodeAdded(std::vector<TokenTag>* tags) {
     // Each tag written once: a token of white space alone has none, and is sure of it.
     tags->resize(tokenCount_);
     if (unitCount_ > 0) runLattice();
@@ -1258,7 +1326,6 @@ class TagStream::Decoder {
     cut_ = false;
   }
 
- private:
   static constexpr std::uint32_t kNoUnit = UINT32_MAX;
   // A unit has a candidate for each tag at most, and a token two units at most (a
   // contraction's parts; a number and its mark); a cached word's copy may write a few
@@ -1736,6 +1803,9 @@ class TagStream::Decoder {
   std::string_view lowered_;   // the word lookupLowered() was last given, in small letters
   std::string lowerLetters_;  // its letters, when it had capitals
   WordCache words_;
+  std::array<Waiting, kMostWaiting> waiting_;
+  std::size_t waitingFirst_ = 0;
+  std::size_t waitingCount_ = 0;
   std::vector<Candidate> guessed_;  // the candidates of the word guess() was last given
   // A sentence's tokens and their units, in room for the most it may have: a token has
   // two units at most.

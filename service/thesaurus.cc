@@ -440,7 +440,7 @@ int Thesaurus::Impl::placeToVisit(std::string_view utf8, std::vector<SenseBrief>
     } else if (place >= 0) {
       sensesPlace = static_cast<std::size_t>(place);
     }
-    if (sensesPlace) senses_->briefs(*sensesPlace, *word, briefs);
+    if (sensesPlace) senses_->briefs(*sensesPlace, briefs);
   }
   return place;
 }
@@ -460,7 +460,7 @@ bool Thesaurus::Impl::briefs(std::string_view utf8, std::vector<SenseBrief>* bri
   std::string buffer;
   std::optional<std::string_view> word = toFile(utf8, &buffer);
   std::optional<std::size_t> place = word ? placeOf(*word) : std::nullopt;
-  return place && senses_->briefs(*place, *word, briefs);
+  return place && senses_->briefs(*place, briefs);
 }
 
 bool Thesaurus::Impl::meanings(std::string_view utf8, std::vector<Meaning>* meanings) const {

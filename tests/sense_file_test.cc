@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "service/entry_json.h"
@@ -15,6 +17,7 @@
 namespace quorlex {
 namespace {
 
+using namespace std::string_literals;
 using testing::readFile;
 using testing::TempDir;
 
@@ -39,6 +42,32 @@ std::string senseText(const std::vector<SenseEntry>& entries, std::uint64_t data
   SenseFileWriter writer;
   for (const SenseEntry& entry : entries) writer.add(entry);
   return writer.text(dataSize);
+}
+
+// Where a senses file's text has its offsets: after its two header lines and its briefs.
+std::size_t offsetTable(const std::string& text) {
+  std::size_t briefs = text.find(" briefs ") + 8;
+  std::size_t section = text.find('\n', briefs) + 1;
+  return section + std::stoul(text.substr(briefs));
+}
+
+// The COUNT and USAGE of each meaning line, as written and as read back.
+using Brief = std::pair<std::uint32_t, std::string>;
+
+std::vector<Brief> briefsOf(const SenseEntry& entry) {
+  std::vector<Brief> briefs;
+  for (const SenseText& sense : entry.senses) {
+    std::string joined;
+    for (const std::string& label : sense.usage) joined += (joined.empty() ? "" : "|") + label;
+    briefs.emplace_back(sense.count, joined);
+  }
+  return briefs;
+}
+
+std::vector<Brief> briefsOf(const std::vector<SenseBrief>& given) {
+  std::vector<Brief> briefs;
+  for (const SenseBrief& brief : given) briefs.emplace_back(brief.count, std::string(brief.usage));
+  return briefs;
 }
 
 // An edit of a senses file's text: its first `from` becomes `to`.
@@ -119,27 +148,52 @@ TEST(SenseFile, ReadsTheEntryItsWriterWrote) {
   EXPECT_FALSE(file.read(3, "zebra", &read));
 }
 
-// The usage labels alone, as the rewrite's register filter reads them: those read() gives,
-// joined by '|', and refused wherever read() refuses the block.
-TEST(SenseFile, UsagesAreThoseOfTheWholeRead) {
+// The briefs kept in memory are what read() gives of each meaning line: no meanings, a
+// count of five bytes, labels of their own or another entry's, a '|' in a label.
+TEST(SenseFile, BriefsAreThoseOfTheWholeRead) {
+  TempDir dir;
+  const std::vector<SenseEntry> entries = {
+      {"able", 3, {}},
+      {"big", 7, {{UINT32_MAX, "large", {}, {"slang"}}, {200, "grown", {}, {}}, {0, "older", {}, {"a|b", "c"}}}},
+      {"cop", 20, {{20, "a policeman", {}, {"colloquialism", "slang"}}}},
+      {"dog", 5, {{5, "a fellow", {}, {"colloquialism", "slang"}}, {0, "a hound", {}, {"slang"}}}},
+  };
+  dir.write("x.senses", senseText(entries, 99));
+  SenseFile file(dir.file("x.senses"), entries.size(), [&](std::size_t i) { return entries[i].word.c_str(); }, 99);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(entries[i].word);
+    SenseEntry read;
+    ASSERT_TRUE(file.read(i, entries[i].word, &read));
+    std::vector<SenseBrief> briefs{SenseBrief{7, "left from before"}};
+    ASSERT_TRUE(file.briefs(i, &briefs));
+    EXPECT_EQ(briefsOf(briefs), briefsOf(read));
+  }
+  std::vector<SenseBrief> briefs;
+  file.briefs(1, &briefs);
+  EXPECT_EQ(briefsOf(briefs), (std::vector<Brief>{{UINT32_MAX, "slang"}, {200, ""}, {0, "a/b|c"}}));
+  EXPECT_FALSE(file.briefs(4, &briefs));
+  EXPECT_TRUE(briefs.empty());
+}
+
+// briefs() needs no block: one that read() refuses leaves its entry's briefs as written.
+TEST(SenseFile, ADamagedBlockKeepsItsBriefs) {
   struct Case {
     const char* name;
     std::function<void(std::string*)> edit;
     std::size_t entry;
     const char* word;
-    std::vector<std::string> usages;  // empty: refused
+    bool readable;
   };
   const Case cases[] = {
-      {"labels", [](std::string*) {}, 1, "cop", {"colloquialism|slang"}},
-      {"none", [](std::string*) {}, 0, "cold", {"", ""}},
-      {"the last block", [](std::string*) {}, 2, "warm", {""}},
-      {"another word's block", [](std::string*) {}, 1, "cold", {}},
-      {"past the last entry", [](std::string*) {}, 3, "zebra", {}},
-      {"more meanings than lines", replacing("\ncop\t20\t1\n", "\ncop\t20\t2\n"), 1, "cop", {}},
+      {"labels", [](std::string*) {}, 1, "cop", true},
+      {"none", [](std::string*) {}, 0, "cold", true},
+      {"the last block", [](std::string*) {}, 2, "warm", true},
+      {"another word's block", [](std::string*) {}, 1, "cold", false},
+      {"more meanings than lines", replacing("\ncop\t20\t1\n", "\ncop\t20\t2\n"), 1, "cop", false},
       {"a meaning line without its definition", replacing("\t\ta mild viral infection", "\ta mild viral infection"),
-       0, "cold", {}},
-      {"a count that is no number", replacing("\n35\t", "\n3x\t"), 0, "cold", {}},
-      {"a head line with a fourth field", replacing("\ncold\t49\t2\n", "\ncold\t49\t2\tx\n"), 0, "cold", {}},
+       0, "cold", false},
+      {"a count that is no number", replacing("\n35\t", "\n3x\t"), 0, "cold", false},
+      {"a head line with a fourth field", replacing("\ncold\t49\t2\n", "\ncold\t49\t2\tx\n"), 0, "cold", false},
   };
   const char* words[] = {"cold", "cop", "warm"};
   for (const Case& c : cases) {
@@ -149,19 +203,12 @@ TEST(SenseFile, UsagesAreThoseOfTheWholeRead) {
     c.edit(&text);
     dir.write("x.senses", text);
     SenseFile file(dir.file("x.senses"), 3, [&](std::size_t i) { return words[i]; }, 99);
-    std::vector<SenseBrief> briefs{SenseBrief{7, "left from before"}};
-    EXPECT_EQ(file.briefs(c.entry, c.word, &briefs), !c.usages.empty());
     SenseEntry read;
-    EXPECT_EQ(file.read(c.entry, c.word, &read), !c.usages.empty());
-    ASSERT_EQ(read.senses.size(), c.usages.size());
-    ASSERT_EQ(briefs.size(), c.usages.size());
-    for (std::size_t k = 0; k < c.usages.size(); ++k) {
-      std::string joined;
-      for (const std::string& label : read.senses[k].usage) joined += (joined.empty() ? "" : "|") + label;
-      EXPECT_EQ(joined, c.usages[k]);
-      EXPECT_EQ(briefs[k].usage, c.usages[k]);
-      EXPECT_EQ(briefs[k].count, read.senses[k].count);
-    }
+    EXPECT_EQ(file.read(c.entry, c.word, &read), c.readable);
+    EXPECT_EQ(read.senses.empty(), !c.readable);
+    std::vector<SenseBrief> briefs;
+    ASSERT_TRUE(file.briefs(c.entry, &briefs));
+    EXPECT_EQ(briefsOf(briefs), briefsOf(senseEntries()[c.entry]));
   }
 }
 
@@ -174,9 +221,12 @@ TEST(SenseFile, RefusesADamagedFileOrOneOfAnotherPair) {
   };
   const Case cases[] = {
       {"empty", [](std::string* text) { text->clear(); }, "not a senses file"},
-      {"another version", replacing("senses 1", "senses 2"), "not a senses file"},
+      {"a file of version 1", replacing("senses 2", "senses 1"),
+       "a senses file of another version (\"# quorlex senses 1\", where this quorlex reads \"# quorlex senses 2\"): "
+       "make it anew with `quorlex wordnet WNDIR -o PREFIX`"},
       {"no second line", [](std::string* text) { text->erase(text->find('\n') + 1); },
-       "its second line is not \"entries N data BYTES words HASH\""},
+       "its second line is not \"entries N data BYTES words HASH briefs SIZE\""},
+      {"a second line without its briefs' size", replacing(" briefs ", " brief "), "its second line is not"},
       {"a bad hash", replacing(" words ", " words x"), "its second line is not"},
       {"other entries", replacing("entries 3", "entries 4"), "made for a thesaurus of 4 entries, not 3"},
       {"another data file", replacing(" data ", " data 1"), "bytes, not "},
@@ -188,17 +238,48 @@ TEST(SenseFile, RefusesADamagedFileOrOneOfAnotherPair) {
          *text = senseText(entries, dataSize);
        },
        "made for a thesaurus of other words"},
-      {"a letter in an offset", replacing("\n00000", "\n0000x"), "offset 1 is damaged"},
-      {"offsets out of order",
+      {"cut inside its briefs", [](std::string* text) { text->erase(text->find("slang\n\n") + 8); },
+       "the file ends inside its briefs"},
+      {"usage labels without their end",
        [](std::string* text) {
-         std::size_t second = text->find('\n', text->find("\n0") + 1) + 1;
-         text->replace(second, 10, "0000000001");
+         std::size_t size = text->find(" briefs ") + 8;
+         text->replace(size, text->find('\n', size) - size, "5");
        },
+       "its briefs' usage labels have no end"},
+      // The records, each its size, then its numbers: cold's 2, 35 * 2, 5 * 2; cop's 2,
+      // 20 * 2 + 1, label 0; warm's 1, 30 * 2.
+      {"a label past the usage labels", replacing("\x02\x29\x00"s, "\x02\x29\x01"s), "the briefs of entry 2 are damaged"},
+      {"a label past its record's end", replacing("\x02\x29\x00"s, "\x01\x29\x00"s),
+       "the briefs of entry 2 are damaged"},
+      {"a record past the section's end", replacing("\x01\x3c\x30"s, "\x02\x3c\x30"s),
+       "the briefs of entry 3 are damaged"},
+      {"records past the last entry", replacing("\x01\x3c\x30"s, "\x00\x3c\x30"s),
+       "its briefs run on past its 3 entries"},
+      {"a count past 32 bits",
+       [](std::string* text) {
+         std::vector<SenseEntry> entries = senseEntries();
+         entries[2].senses[0].count = UINT32_MAX;  // 2 * COUNT: fe ff ff ff 1f
+         std::size_t dataSize = std::stoul(text->substr(text->find(" data ") + 6));
+         *text = senseText(entries, dataSize);
+         replacing("\xff\x1f"s, "\xff\x3f"s)(text);
+       },
+       "the briefs of entry 3 are damaged"},
+      {"a letter in an offset", [](std::string* text) { (*text)[offsetTable(*text) + 4] = 'x'; },
+       "offset 1 is damaged"},
+      {"a colon in an offset, which would read as ten hundreds",
+       [](std::string* text) {
+         std::vector<SenseEntry> entries = senseEntries();
+         entries[2].senses[0].definition = std::string(2000, 'w');  // so that the offset is inside the file
+         std::size_t dataSize = std::stoul(text->substr(text->find(" data ") + 6));
+         *text = senseText(entries, dataSize);
+         (*text)[offsetTable(*text) + 2 * 11 + 7] = ':';
+       },
+       "offset 3 is damaged"},
+      {"offsets out of order", [](std::string* text) { text->replace(offsetTable(*text) + 11, 10, "0000000001"); },
        "offset 2 is damaged"},
       {"an offset past the end",
-       [](std::string* text) { text->replace(text->find("\n0") + 1 + 2 * 11, 10, "0000099999"); },
-       "offset 3 is damaged"},
-      {"cut inside its offsets", [](std::string* text) { text->erase(text->find("\n0") + 15); },
+       [](std::string* text) { text->replace(offsetTable(*text) + 2 * 11, 10, "0000099999"); }, "offset 3 is damaged"},
+      {"cut inside its offsets", [](std::string* text) { text->erase(offsetTable(*text) + 14); },
        "the file ends inside its offsets"},
   };
   for (const Case& c : cases) {

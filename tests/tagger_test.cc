@@ -260,6 +260,30 @@ TEST_F(TaggerTest, LongSentenceOfContractionsIsCut) {
   EXPECT_FALSE(stream.finish());
 }
 
+// A stream keeps nothing of a token's bytes once add() returns: a caller may give each
+// token in one buffer, written over after each call, and the tags are the whole text's.
+TEST_F(TaggerTest, TokensNeedNotOutliveTheirAdd) {
+  const std::string text =
+      "The quick brown fox jumps over the lazy dog and copies the houses. He runs home, fast! "
+      "She said that the old man's boat isn't there";
+  const std::vector<std::string_view> tokens = splitTokens(text);
+  const std::vector<TokenTag> expected = tagger().tag(tokens);
+  TagStream stream(tagger());
+  std::vector<TokenTag> got;
+  std::string buffer;
+  for (std::string_view token : tokens) {
+    buffer.assign(token);
+    if (stream.add(buffer)) got.insert(got.end(), stream.sentence().begin(), stream.sentence().end());
+    buffer.assign(buffer.size(), '#');
+  }
+  if (stream.finish()) got.insert(got.end(), stream.sentence().begin(), stream.sentence().end());
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t t = 0; t < got.size(); ++t) {
+    EXPECT_EQ(got[t].fine, expected[t].fine) << tokens[t];
+    EXPECT_EQ(got[t].confidence, expected[t].confidence) << tokens[t];
+  }
+}
+
 // A stream remembers the words it has seen, in a table of bounded size: a sentence is
 // tagged alike by a fresh stream and by one that has passed through more words than its
 // table holds, the sentence's own words among them, so that slots were taken over.

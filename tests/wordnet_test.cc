@@ -205,7 +205,7 @@ TEST(WordNet, WritesWhatEachMeaningMeans) {
   // Every sense's tags count toward the word's total, those without a meaning line too,
   // a number the index lacks not at all.
   std::string senses = readFile(out.file("en.senses"));
-  std::string header = "# quorlex senses 1\nentries 12 data " + std::to_string(sizeof kExpectedData - 1);
+  std::string header = "# quorlex senses 2\nentries 12 data " + std::to_string(sizeof kExpectedData - 1);
   EXPECT_EQ(senses.rfind(header + " words ", 0), 0u);
   EXPECT_NE(senses.find("\ndog\t14\t2\n5\tslang\tgo after\t"), std::string::npos);
   EXPECT_NE(senses.find("\nhappily\t4\t2\n4\t\teagerly; willingly\t"), std::string::npos);

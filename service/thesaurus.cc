@@ -425,23 +425,29 @@ int Thesaurus::Impl::lookupPlace(std::string_view fileWord) const {
 int Thesaurus::Impl::placeToVisit(std::string_view utf8, std::vector<SenseBrief>* briefs,
                                   std::optional<std::size_t> known) const {
   if (briefs != nullptr) briefs->clear();
-  std::string buffer;
-  std::optional<std::string_view> word = toFile(utf8, &buffer);
-  if (!word) return -1;
-  bool readable = word->size() <= static_cast<std::size_t>(INT32_MAX);
-  // The table's place is the one placeOf() finds, unless the index repeats words or
-  // the word holds a NUL, which lookupPlace() reads up to.
-  bool samePlace = readable && !places_.empty() && !repeatsWords_ && word->find('\0') == std::string_view::npos;
-  int place = !readable ? -1 : samePlace && known ? static_cast<int>(*known) : lookupPlace(*word);
-  if (briefs != nullptr && senses_ != nullptr) {
-    std::optional<std::size_t> sensesPlace;
-    if (!samePlace) {
+  bool briefsWanted = briefs != nullptr && senses_ != nullptr;
+  // The table's place is the one lookupPlace() finds, unless the index repeats words or
+  // the word holds a NUL, which lookupPlace() reads up to and placeOf() finds nowhere.
+  bool tableFinds = !places_.empty() && !repeatsWords_;
+  int place = -1;
+  std::optional<std::size_t> sensesPlace;
+  if (known && tableFinds) {
+    place = static_cast<int>(*known);
+    sensesPlace = known;
+  } else {
+    std::string buffer;
+    std::optional<std::string_view> word = toFile(utf8, &buffer);
+    if (!word) return -1;
+    bool readable = word->size() <= static_cast<std::size_t>(INT32_MAX);
+    if (readable) place = lookupPlace(*word);
+    bool samePlace = readable && tableFinds && word->find('\0') == std::string_view::npos;
+    if (briefsWanted && !samePlace) {
       sensesPlace = placeOf(*word);
-    } else if (place >= 0) {
+    } else if (briefsWanted && place >= 0) {
       sensesPlace = static_cast<std::size_t>(place);
     }
-    if (sensesPlace) senses_->briefs(*sensesPlace, briefs);
   }
+  if (briefsWanted && sensesPlace) senses_->briefs(*sensesPlace, briefs);
   return place;
 }
 

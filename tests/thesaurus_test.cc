@@ -414,7 +414,8 @@ TEST(Thesaurus, FindsWhatTheCoreFindsInAnIndexOutOfOrder) {
 }
 
 // Reading an entry's meanings with its briefs finds the block of the senses file that
-// briefs() alone finds, in an index out of order or repeating a word too.
+// briefs() alone finds, in an index out of order or repeating a word too; told the place
+// entryPlace() found, it reads the same meanings and briefs as without.
 TEST(Thesaurus, ReadsTheBriefsThatBriefsAloneGives) {
   TempDir dir;
   struct Case {
@@ -446,6 +447,17 @@ TEST(Thesaurus, ReadsTheBriefsThatBriefsAloneGives) {
       EXPECT_EQ(found, !withMeanings.empty());
       ASSERT_EQ(withMeanings.size(), alone.size());
       for (std::size_t k = 0; k < alone.size(); ++k) EXPECT_EQ(withMeanings[k].count, alone[k].count);
+
+      auto linesRead = [&th, word](std::vector<SenseBrief>* briefs, std::optional<std::size_t> place) {
+        std::vector<std::string> lines;
+        th.impl().visitMeanings(word, [&lines](const RawMeaning& raw) { return lines.emplace_back(raw.fields), true; },
+                                briefs, place);
+        return lines;
+      };
+      std::vector<SenseBrief> atPlace;
+      EXPECT_EQ(linesRead(&atPlace, th.impl().entryPlace(word)), linesRead(nullptr, std::nullopt));
+      ASSERT_EQ(atPlace.size(), alone.size());
+      for (std::size_t k = 0; k < alone.size(); ++k) EXPECT_EQ(atPlace[k].count, alone[k].count);
     }
   }
 }

@@ -24,15 +24,29 @@ std::size_t expectedLength(const Wordvane& thesaurus, int place) {
   }
   return 0;
 }
-}  // namespace
 
-LinePiece takeLine(const char* data, std::size_t size, int nc) {
+// The bytes a read of at most `nc - 1` of the `size` at `data` takes: through the first
+// LF, `lf`, or all it may when there is none.
+std::size_t consumedBy(const char* data, std::size_t size, int nc, const void* lf) {
   std::size_t limit = static_cast<std::size_t>(nc - 1) < size ? static_cast<std::size_t>(nc - 1) : size;
-  const void* lf = std::memchr(data, '\n', limit);
-  std::size_t consumed = lf == nullptr ? limit : static_cast<const char*>(lf) - data + 1;
+  return lf == nullptr ? limit : static_cast<std::size_t>(static_cast<const char*>(lf) - data + 1);
+}
+
+// The first LF among the bytes such a read may take.
+const void* lineEnd(const char* data, std::size_t size, int nc) {
+  return std::memchr(data, '\n', static_cast<std::size_t>(nc - 1) < size ? static_cast<std::size_t>(nc - 1) : size);
+}
+
+// The line a read that took `consumed` bytes at `data` gives.
+LinePiece pieceOf(const char* data, std::size_t consumed) {
   const void* nul = std::memchr(data, '\0', consumed);
   std::size_t n = nul == nullptr ? consumed : static_cast<const char*>(nul) - data;
   return LinePiece{data, strippedLength(data, n), consumed};
+}
+}  // namespace
+
+LinePiece takeLine(const char* data, std::size_t size, int nc) {
+  return pieceOf(data, consumedBy(data, size, nc, lineEnd(data, size, nc)));
 }
 
 bool splitKeyedLine(const char* text, std::size_t length, KeyedLine* line) {
@@ -73,12 +87,14 @@ void FileLineReader::fill(std::size_t want) {
 
 int FileLineReader::readLine(int nc, const char** text) {
   std::size_t want = static_cast<std::size_t>(nc - 1);
-  std::size_t buffered = end_ - begin_;
-  if (buffered < want && !exhausted_ && std::memchr(buffer_ + begin_, '\n', buffered) == nullptr) {
+  // The LF that ends the line is looked for once, and again only among more bytes read.
+  const void* lf = lineEnd(buffer_ + begin_, end_ - begin_, nc);
+  if (lf == nullptr && end_ - begin_ < want && !exhausted_) {
     fill(want);
+    lf = lineEnd(buffer_ + begin_, end_ - begin_, nc);
   }
   if (end_ == begin_) return -1;
-  LinePiece piece = takeLine(buffer_ + begin_, end_ - begin_, nc);
+  LinePiece piece = pieceOf(buffer_ + begin_, consumedBy(buffer_ + begin_, end_ - begin_, nc, lf));
   begin_ += piece.consumed;
   *text = piece.text;
   return static_cast<int>(piece.length);

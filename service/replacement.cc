@@ -329,6 +329,8 @@ bool startsUpper(std::string_view text) { return !text.empty() && text[0] >= 'A'
 // Where `tag` is among kInflectedTags; kNoTag when it is none of them.
 constexpr std::size_t kNoTag = std::size(kInflectedTags);
 std::size_t inflectedTagIndex(std::string_view tag) {
+  // Most words the rewrite asks for come without a tag of an inflection.
+  if (tag.empty()) return kNoTag;
   return static_cast<std::size_t>(std::find(std::begin(kInflectedTags), std::end(kInflectedTags), tag) -
                                   std::begin(kInflectedTags));
 }
@@ -358,7 +360,7 @@ bool Chooser::candidatesOf(std::string_view word, Candidates* candidates, bool u
       if (wordClass) wanted.labels = {labelOf(*wordClass)};
       std::uint32_t commonest = 0;
       bool weighed = inflectedTag != kNoTag;
-      bool read = collect(resolved.entry, wanted, candidates, weighed ? &commonest : nullptr);
+      bool read = collect(resolved, wanted, candidates, weighed ? &commonest : nullptr);
       // An entry of the word's own gives its candidates, however few, unless it is weighed
       // against a base; the next way is tried only when its meanings cannot be read, or
       // have none of the word's part of speech ("running" as a verb reaches the verb
@@ -381,14 +383,14 @@ bool Chooser::candidatesOf(std::string_view word, Candidates* candidates, bool u
     if (ownCommonest) {
       Candidates fromBase;
       std::uint32_t commonest = 0;
-      collect(resolved.entry, wanted, &fromBase, &commonest);
+      collect(resolved, wanted, &fromBase, &commonest);
       if (!formOfABase && commonest <= *ownCommonest) return fromBase.empty();
       // The base's meanings, even when none has a synonym to give: "fell" as a past
       // tense is then left as it is, not replaced from the verb "fell" (cut down).
       *candidates = std::move(fromBase);
       if (candidates->empty()) return false;
     } else {
-      collect(resolved.entry, wanted, candidates);
+      collect(resolved, wanted, candidates);
       if (candidates->empty()) return true;
     }
     candidates->inflectFrom({lowerUtf8(word), resolved.entry,
@@ -435,12 +437,12 @@ std::size_t Chooser::EntryMeanings::memoryUse() const {
   return sizeof(*this) + meanings.size() * sizeof(Meaning) + synonyms.size() * sizeof(Synonym) + text.size();
 }
 
-Chooser::EntryMeanings& Chooser::meaningsOf(std::string_view entry) const {
-  if (EntryMeanings* found = entries_.find(entry, 0)) return *found;
+Chooser::EntryMeanings& Chooser::meaningsOf(const Resolved& resolved) const {
+  if (EntryMeanings* found = entries_.find(resolved.entry, 0)) return *found;
   // Read into the same place each time, so that its vectors seldom grow; the cache
   // keeps a copy of the size it needs.
-  read(entry, &reading_);
-  return entries_.add(entry, 0, reading_);
+  read(resolved, &reading_);
+  return entries_.add(resolved.entry, 0, reading_);
 }
 
 namespace {
@@ -457,7 +459,8 @@ void weigh(Meaning* meaning, const std::vector<SenseBrief>& briefs, LeftOut left
 
 }  // namespace
 
-void Chooser::read(std::string_view entry, EntryMeanings* meanings) const {
+void Chooser::read(const Resolved& resolved, EntryMeanings* meanings) const {
+  std::string_view entry = resolved.entry;
   meanings->meanings.clear();
   meanings->synonyms.clear();
   meanings->text.clear();
@@ -467,38 +470,29 @@ void Chooser::read(std::string_view entry, EntryMeanings* meanings) const {
   // are allowed is known from the senses file, read first, unless every register is.
   bool firstOnly = options_.sense == Sense::kFirst;
   meanings->sensesRead = firstOnly && options_.usage != Register::kAny;
-  // One reference captured, so that the visitor needs no memory of its own.
-  struct Reading {
-    const Chooser& chooser;
-    std::string_view entry;
-    EntryMeanings* meanings;
-    bool firstOnly;
-  } reading{*this, entry, meanings, firstOnly};
-  meanings->found = impl_.visitMeanings(entry, [&reading](const RawMeaning& raw) {
-    const Chooser& chooser = reading.chooser;
-    EntryMeanings& read = *reading.meanings;
+  meanings->found = impl_.visitMeanings(entry, [this, entry, meanings, firstOnly](const RawMeaning& raw) {
     EntryMeanings::Meaning meaning{std::string(raw.label), static_cast<std::uint32_t>(raw.place), 0};
-    if (read.sensesRead) {
-      weigh(&meaning, chooser.briefs_, [&chooser](std::string_view usage) { return chooser.leftOut(usage); });
+    if (meanings->sensesRead) {
+      weigh(&meaning, briefs_, [this](std::string_view usage) { return leftOut(usage); });
     }
     auto taken = [&meaning](const auto& earlier) { return !earlier.leftOut && earlier.label == meaning.label; };
-    bool given = !reading.firstOnly ||
-                 (!meaning.leftOut && std::none_of(read.meanings.begin(), read.meanings.end(), taken));
+    bool given = !firstOnly ||
+                 (!meaning.leftOut && std::none_of(meanings->meanings.begin(), meanings->meanings.end(), taken));
     if (given) {
-      raw.forEachSynonym([&chooser, &read, &reading](const RawSynonym& synonym) {
-        if (!chooser.allows(synonym)) return;
+      raw.forEachSynonym([this, entry, meanings](const RawSynonym& synonym) {
+        if (!allows(synonym)) return;
         // A name among the synonyms of a common word ("Robert Brown" for "brown") is
         // another thing altogether.
-        if (startsUpper(synonym.text) && !startsUpper(reading.entry)) return;
-        chooser.impl_.toUtf8(synonym.text, &read.text);
-        read.synonyms.push_back(EntryMeanings::Synonym{static_cast<std::uint32_t>(read.text.size()),
+        if (startsUpper(synonym.text) && !startsUpper(entry)) return;
+        impl_.toUtf8(synonym.text, &meanings->text);
+        meanings->synonyms.push_back(EntryMeanings::Synonym{static_cast<std::uint32_t>(meanings->text.size()),
                                                        synonym.text.find(' ') != std::string_view::npos});
       });
     }
-    meaning.synonymsEnd = static_cast<std::uint32_t>(read.synonyms.size());
-    read.meanings.push_back(std::move(meaning));
+    meaning.synonymsEnd = static_cast<std::uint32_t>(meanings->synonyms.size());
+    meanings->meanings.push_back(std::move(meaning));
     return true;
-  }, meanings->sensesRead ? &briefs_ : nullptr);
+  }, meanings->sensesRead ? &briefs_ : nullptr, resolved.place);
 }
 
 void Chooser::readSenses(std::string_view entry, EntryMeanings* meanings) const {
@@ -519,9 +513,9 @@ bool Chooser::fits(EntryMeanings& meanings, std::size_t k, WordClass wanted) con
   return part == WordClass::kOther || part == wanted;
 }
 
-bool Chooser::collect(std::string_view entry, const Wanted& wanted, Candidates* candidates,
+bool Chooser::collect(const Resolved& resolved, const Wanted& wanted, Candidates* candidates,
                       std::uint32_t* commonest) const {
-  EntryMeanings& meanings = meaningsOf(entry);
+  EntryMeanings& meanings = meaningsOf(resolved);
   // Multi-word synonyms take an inflection only at a head the part of speech tells.
   bool multiWordAllowed =
       !options_.single && (!wanted.inflecting || wanted.wordClass == WordClass::kVerb ||
@@ -534,7 +528,7 @@ bool Chooser::collect(std::string_view entry, const Wanted& wanted, Candidates* 
     begin = end;
     if (!wanted.labels.empty() && !wanted.labels.has(meaning.label)) continue;
     bool sensesWanted = options_.usage != Register::kAny || commonest != nullptr;
-    if (!meanings.sensesRead && sensesWanted) readSenses(entry, &meanings);
+    if (!meanings.sensesRead && sensesWanted) readSenses(resolved.entry, &meanings);
     if (meaning.leftOut) continue;
     if (commonest != nullptr) *commonest = std::max(*commonest, meaning.count);
     candidates->startMeaning();
@@ -677,11 +671,16 @@ void StopWords::addFile(const std::string& path, const Converter* toUtf8) {
     } else if (!toUtf8->convert(line, &word)) {
       return;
     }
-    words_.insert(lowerUtf8(word));
+    std::string lower = lowerUtf8(word);
+    if (words_.count(lower) != 0) return;
+    words_.insert(held_.emplace_back(std::move(lower)));
   });
 }
 
-bool StopWords::contains(std::string_view word) const { return words_.count(lowerUtf8(word)) != 0; }
+bool StopWords::contains(std::string_view word) const {
+  std::string buffer;
+  return words_.count(lowerUtf8(word, &buffer)) != 0;
+}
 
 std::string_view possessiveEnding(std::string_view word) {
   for (std::string_view ending : kPossessiveEndings) {
@@ -695,9 +694,11 @@ std::string_view possessiveEnding(std::string_view word) {
 void candidatesInText(const Chooser& chooser, const StopWords& stopWords, std::string_view word,
                       std::string_view ending, Candidates* candidates,
                       std::optional<WordClass> wordClass, std::string_view tag) {
-  candidates->clear();
   std::string_view stem = word.substr(0, word.size() - ending.size());
-  if (stopWords.contains(word) || (!ending.empty() && stopWords.contains(stem))) return;
+  if (stopWords.contains(word) || (!ending.empty() && stopWords.contains(stem))) {
+    candidates->clear();
+    return;
+  }
   // A possessive whose whole is no entry is replaced through its stem.
   chooser.candidatesOf(word, candidates, ending.empty(), wordClass, tag);
   if (candidates->empty() && !ending.empty()) {

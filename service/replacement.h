@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -254,14 +255,14 @@ class Chooser {
   };
 
   bool allows(const RawSynonym& synonym) const;
-  // The meanings of the entry `entry`, read on its first call.
-  EntryMeanings& meaningsOf(std::string_view entry) const;
-  void read(std::string_view entry, EntryMeanings* meanings) const;
+  // The meanings of the entry `resolved` reaches, read on its first call.
+  EntryMeanings& meaningsOf(const Resolved& resolved) const;
+  void read(const Resolved& resolved, EntryMeanings* meanings) const;
   void readSenses(std::string_view entry, EntryMeanings* meanings) const;
-  // Adds the allowed synonyms of the entry `entry` to `*candidates`, from the meanings
-  // `wanted` names; with `commonest`, the largest count among the meanings taken. False
-  // when `entry` is no entry.
-  bool collect(std::string_view entry, const Wanted& wanted, Candidates* candidates,
+  // Adds the allowed synonyms of the entry `resolved` reaches to `*candidates`, from the
+  // meanings `wanted` names; with `commonest`, the largest count among the meanings
+  // taken. False when its meanings cannot be read.
+  bool collect(const Resolved& resolved, const Wanted& wanted, Candidates* candidates,
                std::uint32_t* commonest = nullptr) const;
   // Whether synonym k of `meanings` is mostly of the part of speech wanted, or of none.
   bool fits(EntryMeanings& meanings, std::size_t k, WordClass wanted) const;
@@ -304,7 +305,10 @@ class StopWords {
   bool contains(std::string_view word) const;
 
  private:
-  std::unordered_set<std::string> words_;
+  // Each word lower-cased, held where it never moves, so that the set of views on them
+  // finds a word of the text without a string of its own.
+  std::deque<std::string> held_;
+  std::unordered_set<std::string_view> words_;
 };
 
 // The possessive endings, in this order: "'s", "'S", "’s", "’S".

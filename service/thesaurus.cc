@@ -13,6 +13,7 @@
 #include "core/line_reader.h"
 #include "runtime/culture.h"
 #include "service/byte_loads.h"
+#include "service/letters.h"
 #include "service/resolver.h"
 #include "service/text_file.h"
 #include "service/thesaurus_file.h"
@@ -110,11 +111,26 @@ std::string stopListIn(const std::string& folder, const std::string& language) {
   return "";
 }
 
+// Shows `each` the bytes of `text` as numbers of eight that cover them all, some bytes
+// more than once and the lanes left over zero: enough for a test of whether any byte is
+// of a kind, without a loop over the bytes of the end.
+template <typename Each>
+void forEachEight(std::string_view text, Each each) {
+  const char* p = text.data();
+  std::size_t size = text.size();
+  if (size >= 8) {
+    for (std::size_t i = 0; i + 8 <= size; i += 8) each(loadLittleEndian<8>(p + i));
+    if (size % 8 != 0) each(loadLittleEndian<8>(p + size - 8));
+  } else if (size >= 4) {
+    each(loadLittleEndian<4>(p) | loadLittleEndian<4>(p + size - 4) << 32);
+  } else if (size > 0) {
+    each(loadLittleEndian<1>(p) | loadLittleEndian<1>(p + size / 2) << 8 | loadLittleEndian<1>(p + size - 1) << 16);
+  }
+}
+
 bool isAscii(std::string_view text) {
   std::uint64_t bits = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) bits |= loadLittleEndian<8>(text.data() + i);
-  for (; i < text.size(); ++i) bits |= static_cast<unsigned char>(text[i]);
+  forEachEight(text, [&bits](std::uint64_t eight) { bits |= eight; });
   return (bits & kByteHighBits) == 0;
 }
 
@@ -156,16 +172,30 @@ std::string RawMeaning::gloss() const {
 }
 
 std::string lowerUtf8(std::string_view word) {
-  // ASCII without capitals is its own lower case in every locale.
-  bool ascii = isAscii(word);
-  bool capitals = std::any_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-  if (ascii && !capitals) return std::string(word);
+  std::string buffer;
+  std::string_view lower = lowerUtf8(word, &buffer);
+  return lower.data() == word.data() ? std::string(word) : std::move(buffer);
+}
+
+std::string_view lowerUtf8(std::string_view word, std::string* buffer) {
+  // ASCII without capitals is its own lower case in every locale. A capital is a letter
+  // whose bit 5 is clear; shifted by two it lies under its byte's bit 7.
+  std::uint64_t bits = 0;
+  std::uint64_t capitals = 0;
+  forEachEight(word, [&bits, &capitals](std::uint64_t eight) {
+    bits |= eight;
+    capitals |= asciiLetterBits(eight) & ~(eight << 2);
+  });
+  bool ascii = (bits & kByteHighBits) == 0;
+  if (ascii && capitals == 0) return word;
   const Culture& culture = currentCulture();
   String lower = culture.toLower(ascii ? String(word.begin(), word.end()) : utf8ToWide(word));
   if (std::all_of(lower.begin(), lower.end(), [](wchar_t c) { return c < 0x80; })) {
-    return std::string(lower.begin(), lower.end());
+    buffer->assign(lower.begin(), lower.end());
+  } else {
+    *buffer = wideToUtf8(lower);
   }
-  return wideToUtf8(lower);
+  return *buffer;
 }
 
 const char* howName(How how) {
@@ -368,10 +398,12 @@ std::optional<std::size_t> Thesaurus::Impl::placeOf(std::string_view fileWord) c
   return std::nullopt;
 }
 
-bool Thesaurus::Impl::isEntry(std::string_view utf8) const {
+bool Thesaurus::Impl::isEntry(std::string_view utf8) const { return entryPlace(utf8).has_value(); }
+
+std::optional<std::size_t> Thesaurus::Impl::entryPlace(std::string_view utf8) const {
   std::string buffer;
   std::optional<std::string_view> word = toFile(utf8, &buffer);
-  return word && placeOf(*word).has_value();
+  return word ? placeOf(*word) : std::nullopt;
 }
 
 int Thesaurus::Impl::lookupPlace(std::string_view fileWord) const {
@@ -390,40 +422,33 @@ int Thesaurus::Impl::lookupPlace(std::string_view fileWord) const {
   return wordvane_->entryPlace(word.data(), static_cast<int>(word.size()));
 }
 
-bool Thesaurus::Impl::visitMeanings(std::string_view utf8, const std::function<bool(const RawMeaning&)>& visit,
-                                    std::vector<SenseBrief>* briefs) const {
+int Thesaurus::Impl::placeToVisit(std::string_view utf8, std::vector<SenseBrief>* briefs,
+                                  std::optional<std::size_t> known) const {
   if (briefs != nullptr) briefs->clear();
-  std::string buffer;
-  std::optional<std::string_view> word = toFile(utf8, &buffer);
-  if (!word) return false;
-  bool readable = word->size() <= static_cast<std::size_t>(INT32_MAX);
-  int place = readable ? lookupPlace(*word) : -1;
-  if (briefs != nullptr && senses_ != nullptr) {
-    // The table's place is the one placeOf() finds, unless the index repeats words or
-    // the word holds a NUL, which lookupPlace() reads up to.
-    bool samePlace =
-        readable && !places_.empty() && !repeatsWords_ && word->find('\0') == std::string_view::npos;
-    std::optional<std::size_t> sensesPlace;
-    if (!samePlace) {
+  bool briefsWanted = briefs != nullptr && senses_ != nullptr;
+  // The table's place is the one lookupPlace() finds, unless the index repeats words or
+  // the word holds a NUL, which lookupPlace() reads up to and placeOf() finds nowhere.
+  bool tableFinds = !places_.empty() && !repeatsWords_;
+  int place = -1;
+  std::optional<std::size_t> sensesPlace;
+  if (known && tableFinds) {
+    place = static_cast<int>(*known);
+    sensesPlace = known;
+  } else {
+    std::string buffer;
+    std::optional<std::string_view> word = toFile(utf8, &buffer);
+    if (!word) return -1;
+    bool readable = word->size() <= static_cast<std::size_t>(INT32_MAX);
+    if (readable) place = lookupPlace(*word);
+    bool samePlace = readable && tableFinds && word->find('\0') == std::string_view::npos;
+    if (briefsWanted && !samePlace) {
       sensesPlace = placeOf(*word);
-    } else if (place >= 0) {
+    } else if (briefsWanted && place >= 0) {
       sensesPlace = static_cast<std::size_t>(place);
     }
-    if (sensesPlace) senses_->briefs(*sensesPlace, briefs);
   }
-  if (place < 0) return false;
-  EntryReader reader(*wordvane_, place);
-  if (reader.count() == 0) return false;
-  MeaningLine line;
-  for (int i = 0; i < reader.count(); ++i) {
-    // A meaning line the data file ended before has nothing to show.
-    if (!reader.next(&line)) continue;
-    bool glossHasLabel = glossFitsLabel(line.label.size(), line.synonyms.substr(0, line.synonyms.find('|')).size());
-    RawMeaning meaning{glossHasLabel ? line.label : std::string_view(), line.synonyms,
-                       static_cast<std::size_t>(i), glossHasLabel};
-    if (!visit(meaning)) break;
-  }
-  return true;
+  if (briefsWanted && sensesPlace) senses_->briefs(*sensesPlace, briefs);
+  return place;
 }
 
 bool Thesaurus::Impl::senses(std::string_view utf8, SenseEntry* senses) const {

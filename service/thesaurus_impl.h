@@ -4,7 +4,6 @@
 #define QUORLEX_SERVICE_THESAURUS_IMPL_H_
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +53,9 @@ struct RawMeaning {
 
 // `word` (UTF-8) lower-cased under the calling thread's culture.
 std::string lowerUtf8(std::string_view word);
+// The same, as `word` itself when it is its own lower case, else held in `*buffer`: the
+// words of a text mostly are, and need no copy to be looked up.
+std::string_view lowerUtf8(std::string_view word, std::string* buffer);
 
 class Thesaurus::Impl {
  public:
@@ -67,13 +69,19 @@ class Thesaurus::Impl {
   void toUtf8(std::string_view fileText, std::string* out) const;
 
   bool isEntry(std::string_view utf8) const;
+  // The place in the index of the exact entry `utf8`, when it is one.
+  std::optional<std::size_t> entryPlace(std::string_view utf8) const;
   // The meanings of the exact entry `utf8`; false when it is none or unreadable.
   bool meanings(std::string_view utf8, std::vector<Meaning>* meanings) const;
-  // Shows `visit` each meaning of the exact entry `utf8` as the file has it, until it
-  // returns false; false when `utf8` is no entry or unreadable. With `briefs`, fills it
-  // first as briefs() does, from the same search of the index.
-  bool visitMeanings(std::string_view utf8, const std::function<bool(const RawMeaning&)>& visit,
-                     std::vector<SenseBrief>* briefs = nullptr) const;
+  // Shows `visit` (called as bool(const RawMeaning&)) each meaning of the exact entry
+  // `utf8` as the file has it, until it returns false; false when `utf8` is no entry or
+  // unreadable. With `briefs`, fills it first as briefs() does, from the same search of
+  // the index; with `place`, entryPlace(utf8) found before, that search is mostly spared.
+  // A template, so that the rewrite's reader, called for every meaning line of every new
+  // entry, is no function object of its own.
+  template <typename Visit>
+  bool visitMeanings(std::string_view utf8, Visit visit, std::vector<SenseBrief>* briefs = nullptr,
+                     std::optional<std::size_t> place = std::nullopt) const;
 
   // What each meaning line of the exact entry `utf8` means, from the senses file; false,
   // with `*senses` empty, when there is none or the entry has no block there.
@@ -101,6 +109,9 @@ class Thesaurus::Impl {
  private:
   void openForms(const ThesaurusOptions& options);
   void openSenses(const ThesaurusOptions& options, const ThesaurusFile& dataFile);
+  // The place in the index of the entry visitMeanings() reads for `utf8`, -1 for none,
+  // with `*briefs` filled as it says; `known` is its `place`.
+  int placeToVisit(std::string_view utf8, std::vector<SenseBrief>* briefs, std::optional<std::size_t> known) const;
   // The place in the index of `fileWord` (file's character set), when it is an entry.
   std::optional<std::size_t> placeOf(std::string_view fileWord) const;
   // The place in the index of the entry the core's Lookup reads for `fileWord`; -1 when
@@ -134,6 +145,28 @@ class Thesaurus::Impl {
   std::unique_ptr<WordForms> forms_;
   std::unique_ptr<SenseFile> senses_;
 };
+
+template <typename Visit>
+bool Thesaurus::Impl::visitMeanings(std::string_view utf8, Visit visit, std::vector<SenseBrief>* briefs,
+                                    std::optional<std::size_t> place) const {
+  int visited = placeToVisit(utf8, briefs, place);
+  if (visited < 0) return false;
+  EntryReader reader(*wordvane_, visited);
+  if (reader.count() == 0) return false;
+  MeaningLine line;
+  for (int i = 0; i < reader.count(); ++i) {
+    // A meaning line the data file ended before has nothing to show.
+    if (!reader.next(&line)) continue;
+    // The first synonym is no longer than them all: most lines are told without its end.
+    bool glossHasLabel =
+        glossFitsLabel(line.label.size(), line.synonyms.size()) ||
+        glossFitsLabel(line.label.size(), line.synonyms.substr(0, line.synonyms.find('|')).size());
+    RawMeaning meaning{glossHasLabel ? line.label : std::string_view(), line.synonyms,
+                       static_cast<std::size_t>(i), glossHasLabel};
+    if (!visit(meaning)) break;
+  }
+  return true;
+}
 
 }  // namespace quorlex
 

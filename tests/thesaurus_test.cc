@@ -163,6 +163,26 @@ TEST(Thesaurus, SplitsTheNoteAtTheLastOpening) {
   }
 }
 
+// Words are told ASCII and free of capitals eight bytes at a time, the last few by
+// overlapping loads: a capital is seen wherever it stands in a word of any length, and
+// a word without one is given back as it is.
+TEST(LowerUtf8, SeesACapitalAnywhereInAWordOfAnyLength) {
+  for (std::size_t size = 1; size <= 20; ++size) {
+    std::string word(size, 'z');
+    std::string buffer;
+    EXPECT_EQ(lowerUtf8(word, &buffer).data(), word.data()) << size;
+    for (std::size_t at = 0; at < size; ++at) {
+      SCOPED_TRACE(std::to_string(size) + " bytes, a capital at " + std::to_string(at));
+      std::string capital = word;
+      capital[at] = 'Q';
+      std::string expected = word;
+      expected[at] = 'q';
+      EXPECT_EQ(lowerUtf8(capital), expected);
+      EXPECT_EQ(lowerUtf8(capital, &buffer), expected);
+    }
+  }
+}
+
 TEST(Thesaurus, ErrorsNameTheFileAndTheReason) {
   TempDir dir;
   std::string negative = dir.write("neg.idx", "UTF-8\n-1\n");
@@ -394,7 +414,8 @@ TEST(Thesaurus, FindsWhatTheCoreFindsInAnIndexOutOfOrder) {
 }
 
 // Reading an entry's meanings with its briefs finds the block of the senses file that
-// briefs() alone finds, in an index out of order or repeating a word too.
+// briefs() alone finds, in an index out of order or repeating a word too; told the place
+// entryPlace() found, it reads the same meanings and briefs as without.
 TEST(Thesaurus, ReadsTheBriefsThatBriefsAloneGives) {
   TempDir dir;
   struct Case {
@@ -426,6 +447,17 @@ TEST(Thesaurus, ReadsTheBriefsThatBriefsAloneGives) {
       EXPECT_EQ(found, !withMeanings.empty());
       ASSERT_EQ(withMeanings.size(), alone.size());
       for (std::size_t k = 0; k < alone.size(); ++k) EXPECT_EQ(withMeanings[k].count, alone[k].count);
+
+      auto linesRead = [&th, word](std::vector<SenseBrief>* briefs, std::optional<std::size_t> place) {
+        std::vector<std::string> lines;
+        th.impl().visitMeanings(word, [&lines](const RawMeaning& raw) { return lines.emplace_back(raw.fields), true; },
+                                briefs, place);
+        return lines;
+      };
+      std::vector<SenseBrief> atPlace;
+      EXPECT_EQ(linesRead(&atPlace, th.impl().entryPlace(word)), linesRead(nullptr, std::nullopt));
+      ASSERT_EQ(atPlace.size(), alone.size());
+      for (std::size_t k = 0; k < alone.size(); ++k) EXPECT_EQ(atPlace[k].count, alone[k].count);
     }
   }
 }

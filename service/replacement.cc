@@ -398,6 +398,13 @@ bool Chooser::candidatesOf(std::string_view word, Candidates* candidates, bool u
                              wordClass ? tagger_ : nullptr, wordClass ? tag : std::string_view()});
     return false;
   });
+  // A past tense with no base but itself ("put", "cut") keeps its own entry's verbs, which
+  // are drawn in the tag's form.
+  bool pastTense = tag == "VBD" || tag == "VBN";
+  if (wordClass && pastTense && ownCommonest && candidates->inflection() == nullptr && !candidates->empty()) {
+    std::string lower = lowerUtf8(word);
+    candidates->inflectFrom({lower, lower, Candidates::Head::kFirst, tagger_, tag});
+  }
   return reached;
 }
 

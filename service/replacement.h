@@ -53,9 +53,10 @@ class alignas(64) Candidates {
   void addSynonym(std::string_view synonym);
   void finish() { dropEmptyMeaning(); }
 
-  // For a word found through a base form: the word and that base. Its synonyms are
-  // base forms too, each inflected like the word when it is first drawn (most never
-  // are), and dropped from the draws when no checked form can be made.
+  // For a word found through a base form: the word and that base (the word twice for a
+  // past tense spelled as its base, "put"). Its synonyms are base forms too, each
+  // inflected like the word when it is first drawn (most never are), and dropped from the
+  // draws when no checked form can be made.
   // A multi-word synonym takes the inflection at its head: a verb phrase's first word
   // ("make sure" gives "makes sure"), a noun phrase's last ("brand name", "brand names").
   enum class Head : std::uint8_t { kFirst, kLast };

@@ -585,7 +585,11 @@ PartsOfSpeech WordForms::partsOf(std::string_view word, std::string_view base) c
 std::optional<std::string> WordForms::inflect(std::string_view synonym, std::string_view word, std::string_view base,
                                               const Tagger* tagger, std::string_view tag) const {
   bool byCorpus = english_ && tagger != nullptr && !tag.empty();
-  if (word == base) return std::string(synonym);
+  // A past tense or participle spelled as its base ("put", "cut", "has run") takes its
+  // tag's form of the synonym all the same: "put" as a past tense makes "placed" of
+  // "place", not "place".
+  bool pastAsBase = word == base && byCorpus && (tag == "VBD" || tag == "VBN");
+  if (word == base && !pastAsBase) return std::string(synonym);
   if (dictionary_ == nullptr) return std::nullopt;
   FormList forms;
   // The change from base to word, made to the synonym: "house" -> "houses" makes "homes".
@@ -596,7 +600,7 @@ std::optional<std::string> WordForms::inflect(std::string_view synonym, std::str
     forms.add(synonym.substr(0, synonym.size() - baseEnding.size()), word.substr(common));
   }
   if (english_) {
-    Inflection wanted = inflection(word, base);
+    Inflection wanted = pastAsBase ? Inflection::kPast : inflection(word, base);
     addEnglishForms(synonym, wanted, &forms);
     if (byCorpus && irregular_ != nullptr) {
       for (const std::string& form : irregular_->formsOf(synonym)) {
@@ -610,6 +614,8 @@ std::optional<std::string> WordForms::inflect(std::string_view synonym, std::str
     for (std::string_view form : forms) {
       if (form != synonym && tagger->seenAs(form, tag) && hasEnglishBase(form, synonym)) return std::string(form);
     }
+    // A synonym that is itself its past as well: "set" for "put".
+    if (pastAsBase && tagger->seenAs(synonym, tag)) return std::string(synonym);
   }
   for (std::string_view form : forms) {
     if (form == synonym || !dictionary_->spell(form)) continue;

@@ -230,7 +230,8 @@ class WordForms {
   // `tagger` and `word`'s Penn tag where it stands (English), the synonym's irregular
   // forms are tried too, and the first form the tagger's corpus has under that tag is
   // taken before the others: "led" (not "leaded") and "took" (not "taken") for a past
-  // tense.
+  // tense. A `word` tagged VBD or VBN that is its own `base` ("put") takes the synonym's
+  // past form of that tag, or the synonym itself where the corpus has it so ("set").
   std::optional<std::string> inflect(std::string_view synonym, std::string_view word, std::string_view base,
                                      const Tagger* tagger = nullptr, std::string_view tag = {}) const;
 

@@ -1290,7 +1290,8 @@ TEST(Chooser, InflectsAsTheTagInItsSentenceSays) {
 // A word that is an entry of its own and a form of another weighs the two by the part of
 // speech the tagger gives it: an inflected verb is a form of its base ("found" as a past
 // tense is "find"'s); a plural noun draws from the commoner of the two ("minutes" from
-// "minute", "means" from itself). Without a part of speech the word's own entry holds.
+// "minute", "means" from itself). Without a part of speech the word's own entry holds. A
+// past tense with no other base than itself ("put") draws its own verbs in the tag's form.
 TEST(Chooser, WeighsAWordsOwnEntryAgainstItsBase) {
   struct Case {
     const char* word;
@@ -1305,6 +1306,10 @@ TEST(Chooser, WeighsAWordsOwnEntryAgainstItsBase) {
       {"found", std::nullopt, "", {"establish", "set up"}, {"discovered"}},
       {"minutes", WordClass::kNoun, "NNS", {"moments"}, {"transactions", "proceedings"}},
       {"means", WordClass::kNoun, "NNS", {"agency"}, {"mean values"}},
+      // A past tense or participle spelled as its base still takes its tag's form.
+      {"put", WordClass::kVerb, "VBD", {"posed", "laid", "arranged", "set"}, {"pose", "lay", "arrange"}},
+      {"shut", WordClass::kVerb, "VBN", {"closed"}, {"close"}},
+      {"put", WordClass::kVerb, "VBP", {"pose", "lay", "arrange"}, {"posed", "laid", "arranged"}},
   };
   ReplacementOptions options;
   options.sense = Sense::kAny;

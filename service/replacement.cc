@@ -208,9 +208,10 @@ std::optional<std::string> Candidates::inflected(std::string_view synonym, const
 
 std::size_t Candidates::memoryUse() const {
   // A fixed count, not the bytes of this layout: where a cache starts again decides the
-  // text a seed gives, so each candidate counts as it always has, as a value of 112
-  // bytes, four for each end, the text, and once forms are made, 40 bytes for each and
-  // the text of those made.
+  // text a seed gives, and so does this count, which must not move with the layout. A
+  // candidate counts as a value of 112 bytes, four for each end, the text, and once forms
+  // are made, 40 bytes for each and the text of those made: more than a small one holds,
+  // and at least half of what a large one holds with its block.
   constexpr std::size_t kCountedValue = 112;
   constexpr std::size_t kCountedForm = 40;
   std::size_t forms = 0;

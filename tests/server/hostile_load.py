@@ -23,6 +23,7 @@ from quorlex_server import DictClient, Server, fixture  # noqa: E402
 
 TIMEOUT = 60
 CROWD_LIMIT = 1100  # --max-connections of the run: more than a thousand at once
+IDLE_TIMEOUT = 10  # seconds
 failures = []
 
 
@@ -215,8 +216,12 @@ def main():
     if soft != resource.RLIM_INFINITY and soft < CROWD_LIMIT + 200:
         resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, CROWD_LIMIT + 500), hard))
     started = time.monotonic()
+    # The idle timeout closes the silent clients; it must also outlast any pause of a busy
+    # client here, whose threads and the instrumented server may share two cores: a
+    # client starved for longer than it (between two requests of a kept-alive connection,
+    # or while it reads a thousand banners before its first command) is closed as idle.
     with Server(["-t", "en=" + english, "-t", "pl=" + fixture("pl_latin2"),
-                 "--idle-timeout", "3", "--max-connections", str(CROWD_LIMIT),
+                 "--idle-timeout", str(IDLE_TIMEOUT), "--max-connections", str(CROWD_LIMIT),
                  "--max-body", "65536"],
                 protocols=("dict", "http")) as server:
         dict_port, http_port = server.ports["dict"], server.ports["http"]

@@ -58,34 +58,43 @@ using Tag = std::uint8_t;
 // longer than any tag's. The model's files name a tag for each of their 50,000 counts,
 // and a comparison of numbers costs less than one of names.
 constexpr std::uint64_t packedName(std::string_view name) {
-  if (name.size() > 4) return 0;
-  std::uint64_t packed = std::uint64_t{name.size()} << 32;
+  if (name.size() > 7) return 0;
+  std::uint64_t packed = std::uint64_t{name.size()} << 56;
   for (std::size_t i = 0; i < name.size(); ++i) {
     packed |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
   }
   return packed;
 }
 
-constexpr std::array<std::uint64_t, kTagCount> kPackedNames = [] {
-  std::array<std::uint64_t, kTagCount> names{};
-  for (int t = 0; t < kTagCount; ++t) names[t] = packedName(kTags[t].model);
+using PackedNames = std::array<std::uint64_t, kTagCount>;
+// Each tag's name in the model's files, and its Penn name.
+constexpr PackedNames packedNames(std::string_view TagInfo::*name) {
+  PackedNames names{};
+  for (int t = 0; t < kTagCount; ++t) names[t] = packedName(kTags[t].*name);
   return names;
-}();
+}
+constexpr PackedNames kPackedNames = packedNames(&TagInfo::model);
+constexpr PackedNames kPackedPennNames = packedNames(&TagInfo::penn);
 static_assert([] {
-  for (std::uint64_t name : kPackedNames) {
-    if (name == 0) return false;
+  for (const PackedNames* names : {&kPackedNames, &kPackedPennNames}) {
+    for (std::uint64_t name : *names) {
+      if (name == 0) return false;
+    }
   }
   return true;
-}(), "every tag's name is of four letters at most");
+}(), "every tag's names are of seven letters at most");
 
-constexpr int tagOf(std::string_view name) {
+// The tag named `name` among `names`; -1 for none.
+constexpr int tagNamed(const PackedNames& names, std::string_view name) {
   std::uint64_t packed = packedName(name);
   if (packed == 0) return -1;
   for (int t = 0; t < kTagCount; ++t) {
-    if (kPackedNames[t] == packed) return t;
+    if (names[t] == packed) return t;
   }
   return -1;
 }
+
+constexpr int tagOf(std::string_view name) { return tagNamed(kPackedNames, name); }
 
 // The tags the decoder starts a sentence after, and the WordNet parts map to.
 constexpr Tag kSentenceEnd = static_cast<Tag>(tagOf("pp"));
@@ -1066,28 +1075,8 @@ WordClass Tagger::commonestPart(std::string_view lemma) const {
 
 bool Tagger::seenAs(std::string_view word, std::string_view fine) const {
   if (model_ == nullptr) return false;
-  // Asked for each form of a synonym a rewrite makes: the tag is found by a hash of its
-  // name in a table of about three slots for each tag, not by a search of their names.
-  constexpr std::size_t kSlots = 128;
-  static constexpr auto slotOf = [](std::string_view name) {
-    std::size_t hash = name.size();
-    for (char c : name) hash = hash * 31 + static_cast<unsigned char>(c);
-    return hash % kSlots;
-  };
-  // A tag's number plus one in each slot taken, 0 in a free one.
-  static constexpr std::array<std::uint8_t, kSlots> kTagOfSlot = [] {
-    std::array<std::uint8_t, kSlots> slots{};
-    for (int t = 0; t < kTagCount; ++t) {
-      std::size_t at = slotOf(kTags[t].penn);
-      while (slots[at] != 0) at = (at + 1) % kSlots;
-      slots[at] = static_cast<std::uint8_t>(t + 1);
-    }
-    return slots;
-  }();
-  std::size_t at = slotOf(fine);
-  while (kTagOfSlot[at] != 0 && kTags[kTagOfSlot[at] - 1].penn != fine) at = (at + 1) % kSlots;
-  if (kTagOfSlot[at] == 0) return false;
-  int tag = kTagOfSlot[at] - 1;
+  int tag = tagNamed(kPackedPennNames, fine);
+  if (tag < 0) return false;
   TagSet tags = model_->corpusTags(word);
   // A word without capitals is its own lower case, and has been looked up as that.
   if (tags == 0 && word.size() <= kMaxLookup) {
